@@ -1,0 +1,12 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace sn {
+
+// The one conversion between the programs' UTF-8 text and the Windows-1251 bytes of the
+// system's files and wire fields. Characters 1251 cannot hold become '?'.
+std::string Utf8ToCp1251(std::string_view utf8);
+std::string Cp1251ToUtf8(std::string_view cp1251);
+
+}  // namespace sn
