@@ -1,0 +1,3 @@
+namespace sn::manager {
+int ManagerLibraryMarker() { return 1; }
+}  // namespace sn::manager

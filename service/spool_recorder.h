@@ -1,0 +1,66 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/device_table.h"
+#include "common/log_file.h"
+#include "platform/clock.h"
+
+namespace sn::service {
+
+class HandOver;  // renames finished recordings "3..." -> "0..." on worker threads
+
+// Per-line recording state of one recorder (RecordingChannel), owned by that recorder's
+// reader thread. Lines are numbered from 1: VA 1..30, VB 1..4, VC 1..8 with line
+// (row - 1) * 2 + channel.
+struct RecordingChannel {
+  bool recording = false;
+  std::string filePath;
+  std::string startText;  // "dd.mm.yyyy hh mm ss" as it stands in the name
+  std::vector<uint8_t> ring;
+  size_t writePos = 0;
+  size_t unflushed = 0;
+  uint64_t dataBytes = 0;
+};
+
+// The spool machinery the three readers share: names, headers, the rings, flushes, the
+// final header and the hand-over, and the disconnect clean-up.
+class SpoolRecorder {
+ public:
+  struct Context {
+    std::string managerDir;  // the spool is managerDir + "/TempData"
+    std::string serial;
+    Family family;
+    Clock* clock;
+    TextLog log;  // SNService.log, reader line form (serial + " - " + message)
+  };
+  explicit SpoolRecorder(Context context);
+  ~SpoolRecorder();  // waits for its hand-overs (bounded)
+
+  void StartRecording(int line);
+  // The frame's bytes for the line: 2 for VA and VC, 1 for VB. Ignored unless recording.
+  void StoreSample(int line, const uint8_t* bytes);
+  // Writes every recording line of lines [first, first + count); resets their unflushed counts.
+  void FlushRecordings(int first, int count);
+  void StopRecording(int line);
+  // The reader is told to stop: every open recording is stopped and handed over.
+  void StopAll();
+  // Disconnect clean-up after a read error: slot marked absent, the device's spool files
+  // handed over (see the implementation for the finalize-first rule).
+  void ReleaseDeviceFiles(int slotIndex);
+  // Blocks until every started hand-over has ended (tests, shut-down).
+  void WaitForHandOvers();
+
+  bool IsRecording(int line) const { return channels_.at(line - 1).recording; }
+  const RecordingChannel& channel(int line) const { return channels_.at(line - 1); }
+  const Context& context() const { return context_; }
+
+ private:
+  Context context_;
+  std::vector<RecordingChannel> channels_;
+  std::unique_ptr<HandOver> handOver_;
+};
+
+}  // namespace sn::service
