@@ -8,7 +8,9 @@
 
 namespace sn::test {
 
-Samples Quiet(std::size_t count) { return Samples(count, 128); }
+Samples Quiet(std::size_t count) {
+  return Samples(count, 128);
+}
 
 void AddTones(Samples& samples, std::size_t start, std::size_t count,
               std::initializer_list<double> frequencies, double amplitude) {

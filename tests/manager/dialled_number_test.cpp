@@ -22,7 +22,9 @@ struct LengthCase {
   std::int32_t expected;
 };
 
-void PrintTo(const LengthCase& c, std::ostream* out) { *out << c.size << " -> " << c.expected; }
+void PrintTo(const LengthCase& c, std::ostream* out) {
+  *out << c.size << " -> " << c.expected;
+}
 
 class AnalysedLength : public testing::TestWithParam<LengthCase> {};
 
@@ -103,9 +105,9 @@ TEST_F(DialledNumber, UpdatesTheProcessorsLastDigitEnd) {
   test::AddMarkedBurst(audio, kSkippedSamples + 1000, 600, 941, 1477);
   test::WriteVbRecording(path_, audio);
   std::int32_t lastDigitEnd = 0;
-  EXPECT_EQ(ScanDialledDigits(DialledDigitsLength(kHeader + audio.size()), path_, true,
-                              lastDigitEnd),
-            "#");
+  EXPECT_EQ(
+      ScanDialledDigits(DialledDigitsLength(kHeader + audio.size()), path_, true, lastDigitEnd),
+      "#");
   EXPECT_EQ(lastDigitEnd, 1600);
 }
 

@@ -89,7 +89,9 @@ std::vector<PulseCase> PulseCases() {
   return cases;
 }
 
-void PrintTo(const PulseCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const PulseCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class ScanPulse : public testing::TestWithParam<PulseCase> {};
 

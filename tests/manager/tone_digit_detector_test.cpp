@@ -39,16 +39,15 @@ TEST_P(DecodeBlock, GivesTheKeypadCharacter) {
   EXPECT_EQ(DecodeDtmf(DtmfBlock(block.data(), kDtmfBlockLength)), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keypad, DecodeBlock,
-    testing::Values(BlockCase{{770, 1336}, '5'}, BlockCase{{941, 1633}, 'd'},
-                    BlockCase{{697, 1209}, '1'}, BlockCase{{697, 1336}, '2'},
-                    BlockCase{{697, 1477}, '3'}, BlockCase{{697, 1633}, 'a'},
-                    BlockCase{{770, 1209}, '4'}, BlockCase{{770, 1477}, '6'},
-                    BlockCase{{770, 1633}, 'b'}, BlockCase{{852, 1209}, '7'},
-                    BlockCase{{852, 1336}, '8'}, BlockCase{{852, 1477}, '9'},
-                    BlockCase{{852, 1633}, 'c'}, BlockCase{{941, 1209}, '*'},
-                    BlockCase{{941, 1336}, '0'}, BlockCase{{941, 1477}, '#'}));
+INSTANTIATE_TEST_SUITE_P(Keypad, DecodeBlock,
+                         testing::Values(BlockCase{{770, 1336}, '5'}, BlockCase{{941, 1633}, 'd'},
+                                         BlockCase{{697, 1209}, '1'}, BlockCase{{697, 1336}, '2'},
+                                         BlockCase{{697, 1477}, '3'}, BlockCase{{697, 1633}, 'a'},
+                                         BlockCase{{770, 1209}, '4'}, BlockCase{{770, 1477}, '6'},
+                                         BlockCase{{770, 1633}, 'b'}, BlockCase{{852, 1209}, '7'},
+                                         BlockCase{{852, 1336}, '8'}, BlockCase{{852, 1477}, '9'},
+                                         BlockCase{{852, 1633}, 'c'}, BlockCase{{941, 1209}, '*'},
+                                         BlockCase{{941, 1336}, '0'}, BlockCase{{941, 1477}, '#'}));
 
 INSTANTIATE_TEST_SUITE_P(
     NoKey, DecodeBlock,
@@ -123,7 +122,8 @@ std::vector<ScanCase> ScanCases() {
     // Key presses as a telephone sends them: 100 ms tone, 100 ms pause.
     Samples audio = test::Quiet(30000);
     const std::string keys = "0123456789*#abcd";
-    for (std::size_t k = 0; k < keys.size(); ++k) test::AddKeyPress(audio, 800 * (2 * k + 1), 800, keys[k]);
+    for (std::size_t k = 0; k < keys.size(); ++k)
+      test::AddKeyPress(audio, 800 * (2 * k + 1), 800, keys[k]);
     cases.push_back({"everyKey", audio, keys, -1});
   }
   {
@@ -135,7 +135,9 @@ std::vector<ScanCase> ScanCases() {
   return cases;
 }
 
-void PrintTo(const ScanCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const ScanCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class ScanTone : public testing::TestWithParam<ScanCase> {};
 
@@ -153,7 +155,8 @@ INSTANTIATE_TEST_SUITE_P(Bursts, ScanTone, testing::ValuesIn(ScanCases()),
 TEST(ToneDigitDetector, SameAudioSameResultEveryTime) {
   Samples audio = test::Quiet(20000);
   const std::string keys = "5d1#";
-  for (std::size_t k = 0; k < keys.size(); ++k) test::AddKeyPress(audio, 1600 * (k + 1), 800, keys[k]);
+  for (std::size_t k = 0; k < keys.size(); ++k)
+    test::AddKeyPress(audio, 1600 * (k + 1), 800, keys[k]);
   std::int32_t first = 0;
   std::int32_t second = 0;
   EXPECT_EQ(ScanToneDigits(audio, first), keys);
