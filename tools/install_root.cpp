@@ -1,6 +1,7 @@
 #include "tools/install_root.h"
 
 #include <fcntl.h>
+#include <stdio.h>  // renameat2
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,6 +41,14 @@ constexpr const char* kFolders[] = {"SNService", "SNManager", "SNManager/TempDat
 
 std::string Errno(const std::string& what, const std::string& path) {
   return what + " " + path + ": " + std::strerror(errno);
+}
+
+// Gives `temp` the name `final` unless that name is taken; false with errno EEXIST when it is.
+bool PlaceWithoutReplacing(const fs::path& temp, const fs::path& final) {
+  if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, final.c_str(), RENAME_NOREPLACE) == 0)
+    return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  return ::link(temp.c_str(), final.c_str()) == 0;  // file systems without the rename flag
 }
 
 class Installer {
@@ -90,7 +99,7 @@ class Installer {
       fs::remove(temp, ec);
       return;
     }
-    if (::link(temp.c_str(), final.c_str()) == 0) {
+    if (PlaceWithoutReplacing(temp, final)) {
       report_.created.push_back(relative);
     } else if (errno == EEXIST) {
       report_.kept.push_back(relative);
