@@ -32,6 +32,9 @@ Database Database::OpenFlags(const std::string& path) {
     throw DatabaseError(Message("cannot open database", path, detail.c_str()));
   }
   Database db(path, raw);
+  // SQLite quietly falls back to reading only when the file is write-protected.
+  if (sqlite3_db_readonly(raw, "main") == 1)
+    throw DatabaseError(Message("cannot open database for writing", path, "the file is read-only"));
   sqlite3_extended_result_codes(raw, 1);
   sqlite3_busy_timeout(raw, kBusyTimeoutMs);
   // The first statement also tells whether the file is a database at all.
