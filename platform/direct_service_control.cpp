@@ -138,8 +138,7 @@ std::unique_ptr<ServiceControl> MakeDirectServiceControl(const std::string& inst
                                                          const std::string& startTypeFile,
                                                          Processes& processes,
                                                          Clock::Duration stopGrace) {
-  return std::make_unique<DirectServiceControl>(installRoot, startTypeFile, processes,
-                                                stopGrace);
+  return std::make_unique<DirectServiceControl>(installRoot, startTypeFile, processes, stopGrace);
 }
 
 }  // namespace sn

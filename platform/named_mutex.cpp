@@ -32,8 +32,7 @@ NamedMutex NamedMutex::PerLogon(const std::string& name, Clock& clock) {
   return NamedMutex(folder, name, false, clock);
 }
 
-NamedMutex::NamedMutex(std::string folder, const std::string& name, bool machineWide,
-                       Clock& clock)
+NamedMutex::NamedMutex(std::string folder, const std::string& name, bool machineWide, Clock& clock)
     : folder_(std::move(folder)), machineWide_(machineWide), clock_(clock) {
   if (!folder_.empty() && IsPlainName(name)) path_ = folder_ + "/" + name;
 }
@@ -100,7 +99,9 @@ NamedMutex::Result NamedMutex::Acquire(bool timed, Clock::Duration timeout) {
   return Result::kLocked;
 }
 
-NamedMutex::Result NamedMutex::Lock() { return Acquire(false, Clock::Duration::zero()); }
+NamedMutex::Result NamedMutex::Lock() {
+  return Acquire(false, Clock::Duration::zero());
+}
 
 NamedMutex::Result NamedMutex::TryLockFor(Clock::Duration timeout) {
   return Acquire(true, timeout);

@@ -209,7 +209,8 @@ std::vector<pid_t> LinuxProcesses::FindByExecutableUnder(const std::string& root
   if (root.back() != '/') root += '/';
   const std::string tail = "/" + programName;
   return ScanProcesses([&](const std::string& exe) {
-    return exe.size() >= root.size() + programName.size() && exe.compare(0, root.size(), root) == 0 &&
+    return exe.size() >= root.size() + programName.size() &&
+           exe.compare(0, root.size(), root) == 0 &&
            exe.compare(exe.size() - tail.size(), tail.size(), tail) == 0;
   });
 }

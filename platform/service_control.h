@@ -45,7 +45,6 @@ std::unique_ptr<ServiceControl> MakeSystemdServiceControl();
 // which nothing here acts upon at boot.
 std::unique_ptr<ServiceControl> MakeDirectServiceControl(
     const std::string& installRoot, const std::string& startTypeFile,
-    Processes& processes = SystemProcesses(),
-    Clock::Duration stopGrace = std::chrono::seconds{20});
+    Processes& processes = SystemProcesses(), Clock::Duration stopGrace = std::chrono::seconds{20});
 
 }  // namespace sn

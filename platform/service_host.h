@@ -8,7 +8,8 @@ namespace sn {
 // Runs a service program in the foreground: SIGTERM and SIGINT (from systemd, the direct
 // service control or a terminal) request its ordered stop through a stop token. The signal
 // handler only wakes a watcher thread; the stop is requested from that thread. One host per
-// process; the previous handlers come back when it ends.
+// process; the previous handlers come back when it ends. Make it first thing in main: a stop
+// signal that comes before it has its default effect and ends the program at once.
 class ServiceHost {
  public:
   ServiceHost();
