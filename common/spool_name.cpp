@@ -54,10 +54,16 @@ std::string RecordingFileName(char state, std::string_view startText, std::strin
   return name;
 }
 
-std::optional<std::string> SerialFieldOfName(std::string_view name) {
+std::optional<size_t> SerialFieldPosition(std::string_view name) {
   if (name.size() <= 41) return std::nullopt;
   const bool fullTime = TrimBlanks(name.substr(12, 8)).size() == 8;
-  return std::string(name.substr(fullTime ? 21 : 20, 15));
+  return fullTime ? 21 : 20;
+}
+
+std::optional<std::string> SerialFieldOfName(std::string_view name) {
+  const auto at = SerialFieldPosition(name);
+  if (!at) return std::nullopt;
+  return std::string(name.substr(*at, 15));
 }
 
 std::optional<LocalDateTime> StartOfName(std::string_view name) {

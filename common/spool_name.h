@@ -27,6 +27,8 @@ std::string RecordingFileName(char state, std::string_view startText, std::strin
 // characters have none; when positions 13-20 trimmed are 8 characters long the field is
 // positions 22-36, otherwise 21-35.
 std::optional<std::string> SerialFieldOfName(std::string_view name);
+// 0-based index where that field starts.
+std::optional<size_t> SerialFieldPosition(std::string_view name);
 
 // The start of a name (positions 2-20), when those are a valid "dd.mm.yyyy hh mm ss".
 std::optional<LocalDateTime> StartOfName(std::string_view name);

@@ -93,9 +93,17 @@ void SpoolRecorder::StartRecording(int line) {
     const std::string name =
         RecordingFileName(kStateRecording, startText, context_.serial, family, line);
     path = folder + "/" + name;
-    if (Exists(folder + "/" + WithState(name, kStateFinished))) continue;
+    const std::string finished = folder + "/" + WithState(name, kStateFinished);
+    if (Exists(finished)) continue;
     fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) break;
+    if (fd < 0 && errno != EEXIST) break;
+    if (fd < 0) continue;
+    // The hand-over may have renamed the previous file between the check and the create:
+    // then the "0" name is there now, and this name is given up for the next second.
+    if (!Exists(finished)) break;
+    ::close(fd);
+    ::unlink(path.c_str());
+    fd = -1;
   }
 
   ch.filePath = path;
@@ -228,6 +236,8 @@ void SpoolRecorder::ReleaseDeviceFiles(int slotIndex) {
     if (name.empty() || name[0] != kStateRecording) continue;
     const auto serialField = SerialFieldOfName(name);
     if (!serialField || *serialField != context_.serial) continue;
+    // The serial must end where the field does: "ZOVRAK_VA1000011" is another device.
+    if (name.compare(*SerialFieldPosition(name) + slot::kSerialWidth, 3, " - ") != 0) continue;
     if (handedOver.count(name) != 0) continue;
     handOver_->Submit(folder, name);
   }
