@@ -10,6 +10,7 @@
 #include "common/text_codec.h"
 #include "device_tables_fixture.h"
 #include "platform/scripted_recorder_driver.h"
+#include "support/wait_until.h"
 
 namespace sn::service {
 namespace {
@@ -350,9 +351,7 @@ TEST_F(Discovery, ScanThreadLoopsEverySecondUntilStopped) {
   const auto start = clock_.Monotonic();
   {
     std::jthread scanner([this](std::stop_token stop) { discovery_.Run(stop); });
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds{20};
-    while (driver_.Scans() < 5 && std::chrono::steady_clock::now() < giveUp)
-      std::this_thread::yield();
+    test::WaitUntil([this] { return driver_.Scans() >= 5; });
   }
   EXPECT_GE(driver_.Scans(), 5);
   EXPECT_GE(clock_.Monotonic() - start, std::chrono::milliseconds{4000});

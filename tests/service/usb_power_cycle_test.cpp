@@ -39,6 +39,10 @@ struct SwitchCase {
   const char* marker;
 };
 
+void PrintTo(const SwitchCase& c, std::ostream* os) {
+  *os << c.marker;
+}
+
 class PowerCycleSwitch : public testing::TestWithParam<SwitchCase> {};
 
 TEST_P(PowerCycleSwitch, MessageAndMarkerFollowTheRealResult) {
