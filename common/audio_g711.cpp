@@ -134,10 +134,18 @@ class G711Encoder : public AudioEncoder {
 
 }  // namespace
 
-uint8_t LinearToAlaw(int16_t sample) { return kAlawEncode[(sample >> 4) + 2048]; }
-int16_t AlawToLinear(uint8_t code) { return kAlawDecode[code]; }
-uint8_t LinearToMulaw(int16_t sample) { return kMulawEncode[(sample >> 2) + 8192]; }
-int16_t MulawToLinear(uint8_t code) { return kMulawDecode[code]; }
+uint8_t LinearToAlaw(int16_t sample) {
+  return kAlawEncode[(sample >> 4) + 2048];
+}
+int16_t AlawToLinear(uint8_t code) {
+  return kAlawDecode[code];
+}
+uint8_t LinearToMulaw(int16_t sample) {
+  return kMulawEncode[(sample >> 2) + 8192];
+}
+int16_t MulawToLinear(uint8_t code) {
+  return kMulawDecode[code];
+}
 
 void AlawToLinear(const uint8_t* codes, size_t count, int16_t* samples) {
   for (size_t i = 0; i < count; ++i) samples[i] = kAlawDecode[codes[i]];
@@ -146,6 +154,8 @@ void MulawToLinear(const uint8_t* codes, size_t count, int16_t* samples) {
   for (size_t i = 0; i < count; ++i) samples[i] = kMulawDecode[codes[i]];
 }
 
-std::unique_ptr<AudioEncoder> MakeG711Encoder() { return std::make_unique<G711Encoder>(); }
+std::unique_ptr<AudioEncoder> MakeG711Encoder() {
+  return std::make_unique<G711Encoder>();
+}
 
 }  // namespace sn

@@ -96,6 +96,8 @@ class GsmEncoder : public AudioEncoder {
 
 }  // namespace
 
-std::unique_ptr<AudioEncoder> MakeGsmEncoder() { return std::make_unique<GsmEncoder>(); }
+std::unique_ptr<AudioEncoder> MakeGsmEncoder() {
+  return std::make_unique<GsmEncoder>();
+}
 
 }  // namespace sn

@@ -130,6 +130,8 @@ class Mp3Encoder : public AudioEncoder {
 
 }  // namespace
 
-std::unique_ptr<AudioEncoder> MakeMp3Encoder() { return std::make_unique<Mp3Encoder>(); }
+std::unique_ptr<AudioEncoder> MakeMp3Encoder() {
+  return std::make_unique<Mp3Encoder>();
+}
 
 }  // namespace sn

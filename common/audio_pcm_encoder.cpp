@@ -16,8 +16,7 @@ class PcmEncoder : public AudioEncoder {
     const uint16_t bytes = f.bitsPerSample / 8;
     if (f.tag != format_tag::kPcm || (f.bitsPerSample != 8 && f.bitsPerSample != 16) ||
         (f.channels != 1 && f.channels != 2) || f.samplesPerSecond != 8000 ||
-        f.blockAlign != f.channels * bytes ||
-        f.bytesPerSecond != f.samplesPerSecond * f.blockAlign)
+        f.blockAlign != f.channels * bytes || f.bytesPerSecond != f.samplesPerSecond * f.blockAlign)
       return EncoderStatus::kUnsupported;
     bytesPerSample_ = bytes;
     channels_ = f.channels;
@@ -76,6 +75,8 @@ class PcmEncoder : public AudioEncoder {
 
 }  // namespace
 
-std::unique_ptr<AudioEncoder> MakePcmEncoder() { return std::make_unique<PcmEncoder>(); }
+std::unique_ptr<AudioEncoder> MakePcmEncoder() {
+  return std::make_unique<PcmEncoder>();
+}
 
 }  // namespace sn

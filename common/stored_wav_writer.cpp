@@ -20,7 +20,9 @@ void Put32(std::string& s, uint32_t v) {
 
 }  // namespace
 
-StoredWavWriter::~StoredWavWriter() { Abandon(); }
+StoredWavWriter::~StoredWavWriter() {
+  Abandon();
+}
 
 std::string StoredWavWriter::Header(const EncoderFormat& format, uint32_t dataSize) {
   const auto f = static_cast<uint32_t>(18 + format.extraBytes.size());

@@ -145,7 +145,8 @@ class Conversion {
     spool_ = -1;
     step_ = "12";
     out_.dataBytes = writer_.dataBytes();
-    out_.fileBytes = 28 + writer_.formatLength() + uint64_t{writer_.dataBytes()} + r_.trailer.size();
+    out_.fileBytes =
+        28 + writer_.formatLength() + uint64_t{writer_.dataBytes()} + r_.trailer.size();
     encoder_.reset();
     step_ = "13";
     step_ = "14";
@@ -198,8 +199,8 @@ class Conversion {
   bool ReadSource(size_t bytes) {
     size_t done = 0;
     while (done < bytes) {
-      const ssize_t n = ::pread(spool_, source_.data() + done, bytes - done,
-                                static_cast<off_t>(offset_ + done));
+      const ssize_t n =
+          ::pread(spool_, source_.data() + done, bytes - done, static_cast<off_t>(offset_ + done));
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) {
         Log(std::string("Ошибка ") + step_);
@@ -212,9 +213,8 @@ class Conversion {
   }
 
   bool CreateStoreFile(uint32_t placeholder) {
-    const std::string folder = r_.destFolder.empty() || r_.destFolder.back() == '/'
-                                   ? r_.destFolder
-                                   : r_.destFolder + "/";
+    const std::string folder =
+        r_.destFolder.empty() || r_.destFolder.back() == '/' ? r_.destFolder : r_.destFolder + "/";
     for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
       out_.tempPath = folder + "." + r_.storeName + "." + std::to_string(::getpid()) + "-" +
                       std::to_string(g_tempCounter.fetch_add(1)) + ".part";

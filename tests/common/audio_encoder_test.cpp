@@ -129,14 +129,14 @@ TEST(Factory, RefusesWhatItCannotWrite) {
   EXPECT_EQ(MakeAudioEncoder(EncoderFormat{2, 1, 8000, 4096, 256, 4, std::string(32, '\0')}),
             nullptr);  // Microsoft ADPCM
   const std::vector<EncoderFormat> refused = {
-      {0x31, 2, 8000, 3250, 130, 0, test::Le16(320)},         // GSM stereo
-      {0x31, 1, 11025, 2239, 65, 0, test::Le16(320)},         // GSM at another rate
-      {0x11, 1, 8000, 4055, 256, 4, test::Le16(500)},         // IMA, wrong samples per block
-      {0x11, 1, 8000, 4055, 250, 4, test::Le16(505)},         // IMA, broken block size
-      {0x55, 1, 8000, 4001, 1, 0, test::Mp3Extra(144)},       // MP3, no such bit rate
-      {0x55, 1, 8000, 9000, 1, 0, test::Mp3Extra(144)},       // MP3 72 kbit/s at 8 kHz
-      {1, 1, 8000, 8000, 1, 12, ""},                          // 12-bit PCM
-      {6, 1, 16000, 16000, 1, 8, ""},                         // A-law at 16 kHz
+      {0x31, 2, 8000, 3250, 130, 0, test::Le16(320)},    // GSM stereo
+      {0x31, 1, 11025, 2239, 65, 0, test::Le16(320)},    // GSM at another rate
+      {0x11, 1, 8000, 4055, 256, 4, test::Le16(500)},    // IMA, wrong samples per block
+      {0x11, 1, 8000, 4055, 250, 4, test::Le16(505)},    // IMA, broken block size
+      {0x55, 1, 8000, 4001, 1, 0, test::Mp3Extra(144)},  // MP3, no such bit rate
+      {0x55, 1, 8000, 9000, 1, 0, test::Mp3Extra(144)},  // MP3 72 kbit/s at 8 kHz
+      {1, 1, 8000, 8000, 1, 12, ""},                     // 12-bit PCM
+      {6, 1, 16000, 16000, 1, 8, ""},                    // A-law at 16 kHz
   };
   for (const auto& f : refused) {
     EXPECT_FALSE(CanEncode(f)) << f.tag << " " << f.bytesPerSecond;

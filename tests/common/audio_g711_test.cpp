@@ -12,9 +12,9 @@ TEST(G711, AlawTableValues) {
     uint8_t code;
     int16_t value;
   };
-  for (const Case& c : {Case{0xD5, 8}, Case{0x55, -8}, Case{0xD4, 24}, Case{0xC5, 264},
-                        Case{0xAA, 32256}, Case{0x2A, -32256}, Case{0x80, 5504},
-                        Case{0x00, -5504}, Case{0xF5, 528}})
+  for (const Case& c :
+       {Case{0xD5, 8}, Case{0x55, -8}, Case{0xD4, 24}, Case{0xC5, 264}, Case{0xAA, 32256},
+        Case{0x2A, -32256}, Case{0x80, 5504}, Case{0x00, -5504}, Case{0xF5, 528}})
     EXPECT_EQ(AlawToLinear(c.code), c.value) << int{c.code};
   EXPECT_EQ(LinearToAlaw(0), 0xD5);
   EXPECT_EQ(LinearToAlaw(-1), 0x55);
@@ -30,8 +30,7 @@ TEST(G711, MulawTableValues) {
     int16_t value;
   };
   for (const Case& c : {Case{0xFF, 0}, Case{0x7F, 0}, Case{0xFE, 8}, Case{0x7E, -8},
-                        Case{0x80, 32124}, Case{0x00, -32124}, Case{0xEF, 132},
-                        Case{0xF0, 120}})
+                        Case{0x80, 32124}, Case{0x00, -32124}, Case{0xEF, 132}, Case{0xF0, 120}})
     EXPECT_EQ(MulawToLinear(c.code), c.value) << int{c.code};
   EXPECT_EQ(LinearToMulaw(0), 0xFF);
   EXPECT_EQ(LinearToMulaw(32767), 0x80);

@@ -12,7 +12,9 @@ std::string Le32(uint32_t v) {
   for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
   return s;
 }
-std::string Le16(uint16_t v) { return std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; }
+std::string Le16(uint16_t v) {
+  return std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)};
+}
 
 // An MP3 record with its 12 format bytes: the format chunk is 30 bytes, the data size sits
 // at 54 and the audio starts at 58.
@@ -28,8 +30,8 @@ TEST(StoredWavWriter, LayoutWithExtraBytes) {
   ASSERT_TRUE(w.Finish(trailer));
 
   const std::string expected = "RIFF" + Le32(30 + 7 + 20) + "WAVE" + "fmt " + Le32(30) +
-                               Le16(0x55) + Le16(1) + Le32(8000) + Le32(2000) + Le16(1) +
-                               Le16(0) + Le16(12) + extra + "data" + Le32(7) + audio + trailer;
+                               Le16(0x55) + Le16(1) + Le32(8000) + Le32(2000) + Le16(1) + Le16(0) +
+                               Le16(12) + extra + "data" + Le32(7) + audio + trailer;
   const std::string file = test::ReadWholeFile(dir / "a.wav");
   EXPECT_EQ(file, expected);
   EXPECT_EQ(file.substr(50, 4), "data");

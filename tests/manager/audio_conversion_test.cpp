@@ -142,7 +142,9 @@ std::vector<CodecCase> Cases() {
   };
 }
 
-void PrintTo(const CodecCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CodecCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class Convert : public ::testing::TestWithParam<std::tuple<CodecCase, Family>> {};
 
@@ -170,10 +172,10 @@ TEST_P(Convert, DecodesToTheSourceAudio) {
   EXPECT_EQ(file.substr(4, 4), Le32(static_cast<uint32_t>(f + out.dataBytes + 20)));
   EXPECT_EQ(file.substr(8, 8), "WAVEfmt ");
   EXPECT_EQ(file.substr(16, 4), Le32(static_cast<uint32_t>(f)));
-  EXPECT_EQ(file.substr(20, 18),
-            Le16(c.format.tag) + Le16(c.format.channels) + Le32(8000) +
-                Le32(c.format.bytesPerSecond) + Le16(c.format.blockAlign) +
-                Le16(c.format.bitsPerSample) + Le16(static_cast<uint16_t>(c.format.extraBytes.size())));
+  EXPECT_EQ(file.substr(20, 18), Le16(c.format.tag) + Le16(c.format.channels) + Le32(8000) +
+                                     Le32(c.format.bytesPerSecond) + Le16(c.format.blockAlign) +
+                                     Le16(c.format.bitsPerSample) +
+                                     Le16(static_cast<uint16_t>(c.format.extraBytes.size())));
   EXPECT_EQ(file.substr(38, c.format.extraBytes.size()), c.format.extraBytes);
   EXPECT_EQ(file.substr(20 + f, 4), "data");
   EXPECT_EQ(file.substr(24 + f, 4), Le32(out.dataBytes));
@@ -206,19 +208,19 @@ TEST_P(Convert, DecodesToTheSourceAudio) {
     EXPECT_EQ(dec.frames(), blocks * c.framesPerBlock + oracleExtra);
   }
   size_t lag = 0;
-  const double snr = test::SnrDb(ref, dec.samples, c.format.channels, c.mpeg ? 2500 : 0,
-                                 c.mpeg ? 1200 : 0, &lag);
+  const double snr =
+      test::SnrDb(ref, dec.samples, c.format.channels, c.mpeg ? 2500 : 0, c.mpeg ? 1200 : 0, &lag);
   EXPECT_GE(snr, vb ? c.minSnrVb : c.minSnrVa) << "lag " << lag;
   RecordProperty("snr", std::to_string(snr));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Formats, Convert,
-    ::testing::Combine(::testing::ValuesIn(Cases()), ::testing::Values(Family::kVB, Family::kVA)),
-    [](const auto& info) {
-      return std::string(std::get<0>(info.param).name) +
-             (std::get<1>(info.param) == Family::kVB ? "FromVb" : "FromVa");
-    });
+INSTANTIATE_TEST_SUITE_P(Formats, Convert,
+                         ::testing::Combine(::testing::ValuesIn(Cases()),
+                                            ::testing::Values(Family::kVB, Family::kVA)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) +
+                                  (std::get<1>(info.param) == Family::kVB ? "FromVb" : "FromVa");
+                         });
 
 const EncoderFormat kGsm = test::StorageFormats()[6].format;
 const EncoderFormat kAlaw = test::StorageFormats()[2].format;
@@ -227,7 +229,8 @@ const EncoderFormat kAlaw = test::StorageFormats()[2].format;
 // bytes (100 GSM blocks) and a rest of 8000 bytes (25 blocks) give 8125 bytes.
 TEST(Conversion, FiveSecondsOfVbIntoGsm) {
   Fixture fx;
-  const ConversionOutcome out = ConvertRecording(fx.Request(Family::kVB, kGsm, VbSpool(VbAudio(40000))), fx.env);
+  const ConversionOutcome out =
+      ConvertRecording(fx.Request(Family::kVB, kGsm, VbSpool(VbAudio(40000))), fx.env);
   ASSERT_EQ(out.result, ConversionResult::kOk);
   EXPECT_EQ(out.dataBytes, 6500u + 1625u);
 }
@@ -245,8 +248,9 @@ TEST(Conversion, RestRules) {
   };
   for (const Case& c : cases) {
     Fixture fx;
-    const std::string audio = c.family == Family::kVB ? VbAudio(c.audioBytes)
-                                                      : VaAudio(c.audioBytes / 2 + 1).substr(0, c.audioBytes);
+    const std::string audio = c.family == Family::kVB
+                                  ? VbAudio(c.audioBytes)
+                                  : VaAudio(c.audioBytes / 2 + 1).substr(0, c.audioBytes);
     const std::string spool = c.family == Family::kVB ? VbSpool(audio) : VaSpool(audio);
     const ConversionOutcome out = ConvertRecording(fx.Request(c.family, kAlaw, spool), fx.env);
     ASSERT_EQ(out.result, ConversionResult::kOk);
@@ -260,7 +264,8 @@ TEST(Conversion, VaAudioStartsAfterItsHeader) {
   std::string audio = VaAudio(16000);
   audio[0] = static_cast<char>(0xAA);  // loudest positive on the left
   audio[1] = static_cast<char>(0xAA);
-  const ConversionOutcome out = ConvertRecording(fx.Request(Family::kVA, kAlaw, VaSpool(audio)), fx.env);
+  const ConversionOutcome out =
+      ConvertRecording(fx.Request(Family::kVA, kAlaw, VaSpool(audio)), fx.env);
   ASSERT_EQ(out.result, ConversionResult::kOk);
   const std::string file = test::ReadWholeFile(out.tempPath);
   EXPECT_EQ(static_cast<uint8_t>(file[46]), 0xAA);
@@ -281,7 +286,8 @@ TEST(Conversion, HeaderLengthOfSpoolFiles) {
 // An encoder that fails at its n-th Encode call, or at Flush.
 class FailingEncoder : public AudioEncoder {
  public:
-  FailingEncoder(std::unique_ptr<AudioEncoder> real, int failAt) : real_(std::move(real)), failAt_(failAt) {}
+  FailingEncoder(std::unique_ptr<AudioEncoder> real, int failAt)
+      : real_(std::move(real)), failAt_(failAt) {}
   EncoderStatus Open(const EncoderFormat& f, ByteSink& s) override { return real_->Open(f, s); }
   EncoderStatus Encode(const int16_t* p, size_t n) override {
     if (calls_++ == failAt_) return EncoderStatus::kCodecError;
@@ -320,7 +326,8 @@ TEST(Conversion, EncoderFailureLeavesNothing) {
     };
     // Two full blocks and a rest.
     const size_t bytes = 2 * 32000 + 5000;
-    const std::string spool = c.family == Family::kVB ? VbSpool(VbAudio(bytes)) : VaSpool(VaAudio(bytes / 2));
+    const std::string spool =
+        c.family == Family::kVB ? VbSpool(VbAudio(bytes)) : VaSpool(VaAudio(bytes / 2));
     ConversionRequest r = fx.Request(c.family, kGsm, spool);
     const auto before = test::ListFolder(fx.dir.path());
     const ConversionOutcome out = ConvertRecording(r, fx.env);
@@ -339,13 +346,15 @@ TEST(Conversion, UnsupportedFormatWritesNothing) {
   for (Family family : {Family::kVB, Family::kVC}) {
     for (const EncoderFormat& f : {msAdpcm, gsmStereo}) {
       fx.log.clear();
-      ConversionRequest r = fx.Request(family, f, family == Family::kVB ? VbSpool(VbAudio(8000)) : VaSpool(VaAudio(8000)));
+      ConversionRequest r = fx.Request(
+          family, f, family == Family::kVB ? VbSpool(VbAudio(8000)) : VaSpool(VaAudio(8000)));
       const auto before = test::ListFolder(fx.dir.path());
       const ConversionOutcome out = ConvertRecording(r, fx.env);
       EXPECT_EQ(out.result, ConversionResult::kUnsupported);
       EXPECT_EQ(test::ListFolder(fx.dir.path()), before);
-      EXPECT_EQ(fx.log, std::vector<std::string>{family == Family::kVB ? "Ошибка конвертера vb-1 код 1"
-                                                                        : "Ошибка конвертера va-3 код 1"});
+      EXPECT_EQ(fx.log,
+                std::vector<std::string>{family == Family::kVB ? "Ошибка конвертера vb-1 код 1"
+                                                               : "Ошибка конвертера va-3 код 1"});
     }
   }
 }
@@ -385,8 +394,11 @@ size_t LiveHeapBytes() {
 // holds all its buffers, the codec's state included.
 class HeapProbe : public AudioEncoder {
  public:
-  HeapProbe(std::unique_ptr<AudioEncoder> real, size_t* peak) : real_(std::move(real)), peak_(peak) {}
-  EncoderStatus Open(const EncoderFormat& f, ByteSink& s) override { return Sample(real_->Open(f, s)); }
+  HeapProbe(std::unique_ptr<AudioEncoder> real, size_t* peak)
+      : real_(std::move(real)), peak_(peak) {}
+  EncoderStatus Open(const EncoderFormat& f, ByteSink& s) override {
+    return Sample(real_->Open(f, s));
+  }
   EncoderStatus Encode(const int16_t* p, size_t n) override { return Sample(real_->Encode(p, n)); }
   EncoderStatus Flush() override { return Sample(real_->Flush()); }
   size_t BufferBytes() const override { return real_->BufferBytes(); }

@@ -13,7 +13,9 @@ struct NamedFormat {
   EncoderFormat format;
 };
 
-inline void PrintTo(const NamedFormat& f, std::ostream* os) { *os << f.name; }
+inline void PrintTo(const NamedFormat& f, std::ostream* os) {
+  *os << f.name;
+}
 
 inline std::string Le16(uint16_t v) {
   return std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)};

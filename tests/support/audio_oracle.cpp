@@ -13,7 +13,9 @@
 
 namespace sn::test {
 
-bool HaveAudioOracles() { return SN_HAVE_ORACLES != 0; }
+bool HaveAudioOracles() {
+  return SN_HAVE_ORACLES != 0;
+}
 
 #if SN_HAVE_ORACLES
 
@@ -58,8 +60,8 @@ DecodedAudio DecodeMpegWithMpg123(const std::string& bytes) {
   bool fed = false;
   for (;;) {
     size_t done = 0;
-    const int r = mpg123_decode(mh, fed ? nullptr : in, fed ? 0 : inSize, buf.data(), buf.size(),
-                                &done);
+    const int r =
+        mpg123_decode(mh, fed ? nullptr : in, fed ? 0 : inSize, buf.data(), buf.size(), &done);
     fed = true;
     if (r == MPG123_NEW_FORMAT) {
       long rate = 0;
@@ -84,8 +86,12 @@ DecodedAudio DecodeMpegWithMpg123(const std::string& bytes) {
 
 #else
 
-DecodedAudio DecodeWavWithSndfile(const std::string&) { return {false, "no libsndfile"}; }
-DecodedAudio DecodeMpegWithMpg123(const std::string&) { return {false, "no libmpg123"}; }
+DecodedAudio DecodeWavWithSndfile(const std::string&) {
+  return {false, "no libsndfile"};
+}
+DecodedAudio DecodeMpegWithMpg123(const std::string&) {
+  return {false, "no libmpg123"};
+}
 
 #endif
 
