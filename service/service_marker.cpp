@@ -1,5 +1,3 @@
 namespace sn::service {
-int ServiceLibraryMarker() {
-  return 1;
-}
+int ServiceLibraryMarker() { return 1; }
 }  // namespace sn::service
