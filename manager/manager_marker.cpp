@@ -1,3 +1,0 @@
-namespace sn::manager {
-int ManagerLibraryMarker() { return 1; }
-}  // namespace sn::manager
