@@ -25,10 +25,6 @@ struct FamilyInfo {
 };
 const FamilyInfo& InfoOf(Family family);
 
-// A line is recorded only when its name field has a name: the bytes before the first zero
-// byte, trimmed of codes up to 32 (blanks and control codes), are not empty.
-bool LineHasName(std::string_view nameField);
-
 // Field offsets inside a slot.
 namespace slot {
 constexpr size_t kConnected = 3;  // "+" / "-"

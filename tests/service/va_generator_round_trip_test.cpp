@@ -17,7 +17,9 @@ TEST_F(VaReaderTest, GeneratorStreamGivesTheScriptsCalls) {
     alaw += static_cast<char>(1 + i % 200);
     alaw += static_cast<char>(1 + (i * 7) % 200);
   }
-  auto le = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+  auto le = [](uint32_t v) {
+    return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+  };
   WriteWholeFile(dir / "call.wav", "RIFF" + le(36 + alaw.size()) + "WAVEfmt " + le(16) +
                                        std::string("\x06\x00\x02\x00", 4) + le(8000) + le(16000) +
                                        std::string("\x02\x00\x08\x00", 4) + "data" +
@@ -50,18 +52,21 @@ TEST_F(VaReaderTest, GeneratorStreamGivesTheScriptsCalls) {
     int line;
     uint64_t start, frames;
   };
-  const Expected calls[] = {{1, 4000, 24000}, {1, 48000, 8000}, {2, 8000, 20000}, {30, 1600, 16000}};
+  const Expected calls[] = {
+      {1, 4000, 24000}, {1, 48000, 8000}, {2, 8000, 20000}, {30, 1600, 16000}};
   std::vector<Recording> recordings = Recordings();
   ASSERT_EQ(recordings.size(), 4u);
   // Names sort by start time within the day; group them by line.
-  std::stable_sort(recordings.begin(), recordings.end(), [](const Recording& a, const Recording& b) {
-    return std::stoi(a.name.substr(39)) < std::stoi(b.name.substr(39));
-  });
+  std::stable_sort(recordings.begin(), recordings.end(),
+                   [](const Recording& a, const Recording& b) {
+                     return std::stoi(a.name.substr(39)) < std::stoi(b.name.substr(39));
+                   });
   for (size_t i = 0; i < 4; ++i) {
     SCOPED_TRACE(recordings[i].name);
     const Expected& c = calls[i];
     EXPECT_EQ(std::stoi(recordings[i].name.substr(39)), c.line);
-    const std::vector<uint8_t> want = generator->LineBytes(c.line, c.start + 3177, c.frames - 3177 + 8191);
+    const std::vector<uint8_t> want =
+        generator->LineBytes(c.line, c.start + 3177, c.frames - 3177 + 8191);
     EXPECT_EQ(recordings[i].audio.size(), want.size());
     EXPECT_TRUE(std::equal(want.begin(), want.end(), recordings[i].audio.begin(),
                            recordings[i].audio.end(),

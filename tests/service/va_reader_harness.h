@@ -32,15 +32,15 @@ class FakeReaderHost : public service::ReaderHost {
   void ReaderEnded(const std::string& serial) override { Note("ended " + serial); }
 
   Presence presence = Presence::kAbsent;
-  std::vector<std::string> calls;        // in order
-  std::vector<long long> callTimesMs;    // fake monotonic time of each
+  std::vector<std::string> calls;      // in order
+  std::vector<long long> callTimesMs;  // fake monotonic time of each
 
  private:
   void Note(const std::string& what) {
     calls.push_back(what);
-    callTimesMs.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(
-                              clock_.Monotonic().time_since_epoch())
-                              .count());
+    callTimesMs.push_back(
+        std::chrono::duration_cast<std::chrono::milliseconds>(clock_.Monotonic().time_since_epoch())
+            .count());
   }
   FakeClock& clock_;
 };

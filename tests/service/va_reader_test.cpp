@@ -12,7 +12,9 @@ using Presence = service::ReaderHost::Presence;
 std::pair<uint8_t, uint8_t> Voice(uint64_t frame) {
   return {static_cast<uint8_t>(1 + frame % 200), static_cast<uint8_t>(2 + frame % 100)};
 }
-std::pair<uint8_t, uint8_t> Idle() { return {0x55, 0xD5}; }
+std::pair<uint8_t, uint8_t> Idle() {
+  return {0x55, 0xD5};
+}
 
 std::string Pairs(uint64_t from, uint64_t to, std::pair<uint8_t, uint8_t> (*pair)(uint64_t)) {
   std::string s;
@@ -34,9 +36,9 @@ TEST_F(VaReaderTest, IdleToneIdleGivesOneRecordingOfExactlyTheVoxFrames) {
     std::filesystem::remove_all(dir / "TempData");
     std::filesystem::create_directory(dir / "TempData");
     NameLine(1, "Reception");
-    NameLine(2, "");                // blank: not recorded
+    NameLine(2, "");                          // blank: not recorded
     NameLine(3, std::string("\0Hidden", 7));  // nothing before the first NUL
-    NameLine(4, "\x01\x1F\t ");     // control codes and blanks only
+    NameLine(4, "\x01\x1F\t ");               // control codes and blanks only
     const uint64_t from = 100, to = 100 + c.activeFrames;
     VaStreamPlan plan;
     plan.frames = to + 9000;
@@ -55,9 +57,8 @@ TEST_F(VaReaderTest, IdleToneIdleGivesOneRecordingOfExactlyTheVoxFrames) {
     EXPECT_EQ(r.name[0], '0');
     EXPECT_EQ(r.name.substr(20), " ZOVRAK_VA100001 - 1.wav");
     // The 3178th active frame is the first stored; the 8192nd idle frame stops the call.
-    const std::string expected = Pairs(from + 3177, to, Voice) + Pairs(0, 8191, [](uint64_t) {
-                                   return Idle();
-                                 });
+    const std::string expected =
+        Pairs(from + 3177, to, Voice) + Pairs(0, 8191, [](uint64_t) { return Idle(); });
     EXPECT_EQ(r.audio.size(), expected.size());
     EXPECT_TRUE(r.audio == expected);
     EXPECT_EQ(Le32At(r.header, 42), expected.size());
@@ -105,11 +106,17 @@ TEST_F(VaReaderTest, LearningWritesTheMostFrequentPairAndClearsTheRequest) {
   const Pair x{0x10, 0x20}, y{0x30, 0x40};
   const std::vector<Case> cases = {
       {"tie goes to the pair of the lower line", true,
-       [&](uint64_t, int line) { return line == 3 ? x : line == 7 ? y : Idle(); }, "\x10\x20"},
+       [&](uint64_t, int line) { return line == 3   ? x
+                                        : line == 7 ? y
+                                                    : Idle(); }, "\x10\x20"},
       {"tie, other way round", true,
-       [&](uint64_t, int line) { return line == 3 ? y : line == 7 ? x : Idle(); }, "\x30\x40"},
+       [&](uint64_t, int line) { return line == 3   ? y
+                                        : line == 7 ? x
+                                                    : Idle(); }, "\x30\x40"},
       {"majority", true,
-       [&](uint64_t f, int line) { return line == 3 ? (f % 2 ? x : y) : line == 7 ? y : Idle(); },
+       [&](uint64_t f, int line) { return line == 3   ? (f % 2 ? x : y)
+                                          : line == 7 ? y
+                                                      : Idle(); },
        "\x30\x40"},
       {"no named line", false, [&](uint64_t, int) { return x; }, ""},
   };
@@ -180,8 +187,12 @@ TEST_F(VaReaderTest, EndAfterTheIoError) {
   };
   const std::string s = kSerial;
   const std::vector<Case> cases = {
-      {"still listed: power cycle", Presence::kPresent, false, true,
-       {"lookup " + s, "disable " + s, "enable " + s, "ended " + s}, msg::kPowerCycle},
+      {"still listed: power cycle",
+       Presence::kPresent,
+       false,
+       true,
+       {"lookup " + s, "disable " + s, "enable " + s, "ended " + s},
+       msg::kPowerCycle},
       {"gone", Presence::kAbsent, false, true, {"lookup " + s, "ended " + s}, msg::kDeviceGone},
       {"list not had", Presence::kUnknown, false, false, {"lookup " + s, "ended " + s}, ""},
       {"right after an empty read", Presence::kPresent, true, true, {"ended " + s}, ""},
@@ -220,7 +231,9 @@ TEST_F(VaReaderTest, EndAfterTheIoError) {
     EXPECT_EQ(Peek(kSlot, 25, 1), "-") << "no signal";
     if (!c.emptyReadBefore) {
       EXPECT_GE(host.callTimesMs[0] - endStartMs, 5000) << "the look-up waits 5 s";
-      if (c.presence == Presence::kPresent) EXPECT_GE(host.callTimesMs[2] - host.callTimesMs[1], 3000);
+      if (c.presence == Presence::kPresent) {
+        EXPECT_GE(host.callTimesMs[2] - host.callTimesMs[1], 3000);
+      }
     }
   }
 }
