@@ -1,0 +1,98 @@
+#pragma once
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <stop_token>
+#include <string>
+#include <sys/types.h>
+#include <thread>
+#include <vector>
+
+#include "common/log_file.h"
+#include "manager/manager_state.h"
+#include "platform/clock.h"
+#include "platform/folder_watcher.h"
+
+namespace sn::manager {
+
+// What became of one handed-over recording.
+enum class JobOutcome {
+  kDone,        // filed, dropped or given up by the processor: not taken again
+  kRetryLater,  // left in the spool for a later scan
+};
+using JobHandler = std::function<JobOutcome(const RecordingJob&)>;
+
+// A processor that has no "retry later": every job counts as done.
+JobHandler HandlerOf(RecordingProcessor& processor);
+
+struct SpoolWatcherOptions {
+  int workers = 4;
+  // A full scan of the spool this often takes up what a retry or a lost notice left there.
+  Clock::Duration rescanEvery = std::chrono::seconds(30);
+};
+
+// The spool watcher (`ServiceTh`): every finished recording ("0" name) renamed into
+// TempData, and every one a scan finds there (at start, after a notice overflow, and
+// periodically), is parsed, looked up in its family's device table and handed to a pool of
+// workers. A recording is in hand at most once at a time; one the processor left behind
+// under the same file is not taken again. Names that do not parse and unknown serials are
+// logged once each and left alone.
+class SpoolWatcher {
+ public:
+  SpoolWatcher(std::string managerDir, JobHandler handler, const TextLog& log, Clock& clock,
+               SpoolWatcherOptions options = {});
+  ~SpoolWatcher();
+  SpoolWatcher(const SpoolWatcher&) = delete;
+  SpoolWatcher& operator=(const SpoolWatcher&) = delete;
+
+  // Starts the workers, the periodic scans and (unless `watcher` is null, when TempData cannot
+  // be watched) the watch; the first scan runs on the watch's thread before its first notice,
+  // so the watcher must already be watching when it is given here.
+  void Start(std::unique_ptr<FolderWatcher> watcher);
+  // Ends the watch and the scans; waits for the jobs under way; queued ones stay in the spool.
+  void Stop();
+
+  // Scans TempData now.
+  void Rescan();
+  // Offers one name as a notice of its rename would.
+  void Offer(const std::string& name);
+
+  // No job queued or under way.
+  bool Idle() const;
+
+  std::string tempDataDir() const { return managerDir_ + "/TempData"; }
+
+ private:
+  void WorkerLoop(std::stop_token stop);
+  void WatchLoop(std::stop_token stop);
+  void TimerLoop(std::stop_token stop);
+  void OnEvent(const FolderEvent& event);
+  void ReportOnce(const std::string& name, const std::string& message);
+
+  std::string managerDir_;
+  JobHandler handler_;
+  const TextLog& log_;
+  Clock& clock_;
+  SpoolWatcherOptions options_;
+  std::unique_ptr<FolderWatcher> watcher_;
+
+  std::mutex offerMu_;  // one offer or scan at a time, so a name is never queued twice
+  mutable std::mutex mu_;
+  std::condition_variable_any cv_;
+  std::deque<RecordingJob> queue_;
+  std::set<std::string> inFlight_;             // queued or being processed
+  std::map<std::string, ino_t> leftBehind_;    // done, yet still in the spool: that file
+  std::set<std::string> reported_;             // logged as unusable; logged again only
+                                               // after the name has left the spool
+
+  std::vector<std::jthread> workers_;
+  std::jthread timer_;
+  std::jthread watch_;
+  bool started_ = false;
+};
+
+}  // namespace sn::manager
