@@ -87,9 +87,8 @@ JobLookup LookUpJob(const std::string& managerDir, std::string_view name, Record
     if (::access(table.path().c_str(), R_OK) != 0) return JobLookup::kNoTable;
     return JobLookup::kUnknownSerial;
   }
-  const auto rawName =
-      table.Read(*slotIndex, slot::LineNameOffset(fields->family, fields->line),
-                 slot::kLineNameWidth);
+  const auto rawName = table.Read(*slotIndex, slot::LineNameOffset(fields->family, fields->line),
+                                  slot::kLineNameWidth);
   if (!rawName) return JobLookup::kNoTable;
   RecordingJob found;
   found.spoolName = WithState(name, kStateFinished);

@@ -19,8 +19,8 @@ struct ManagerSettings {
   int32_t recFilter = 0;
   std::string excludeList;  // number lists as stored, not expanded
   std::string includeList;
-  std::string fmt1;  // storage format of VB recordings: 18 + X bytes (format record + extra)
-  std::string fmt2;  // storage format of VA and VC recordings
+  std::string fmt1;         // storage format of VB recordings: 18 + X bytes (format record + extra)
+  std::string fmt2;         // storage format of VA and VC recordings
   int32_t keepDays = 0;     // handed to retention when it starts
   int32_t sizeLimit = 100;  // per cent of the store's disk
   bool splitTransfers = false;

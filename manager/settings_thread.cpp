@@ -8,9 +8,8 @@ bool IsSettingsChange(const FolderEvent& event) {
   return event.kind == FolderEventKind::kModified || event.kind == FolderEventKind::kRenamedTo;
 }
 
-SettingsThread::SettingsThread(std::string managerDir, SettingsCache& cache,
-                               WorkerControl& workers, const TextLog& log,
-                               SettingsReader reader)
+SettingsThread::SettingsThread(std::string managerDir, SettingsCache& cache, WorkerControl& workers,
+                               const TextLog& log, SettingsReader reader)
     : managerDir_(std::move(managerDir)),
       cache_(cache),
       workers_(workers),

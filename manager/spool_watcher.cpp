@@ -9,11 +9,12 @@
 namespace sn::manager {
 namespace {
 
-// The file now under `path`, when it is a regular file.
-std::optional<ino_t> FileAt(const std::string& path) {
+// The file now under `path`, when it is a regular file. A rename changes the change time, so
+// a recording renamed in under a name whose inode number was reused still differs.
+std::optional<FileIdentity> FileAt(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-  return st.st_ino;
+  return FileIdentity{st.st_dev, st.st_ino, st.st_ctim.tv_sec, st.st_ctim.tv_nsec};
 }
 
 std::vector<std::string> NamesIn(const std::string& folder) {
@@ -57,6 +58,9 @@ void SpoolWatcher::Start(std::unique_ptr<FolderWatcher> watcher) {
   watcher_ = std::move(watcher);
   for (int i = 0; i < options_.workers; ++i)
     workers_.emplace_back([this](std::stop_token stop) { WorkerLoop(stop); });
+  // What was finished before the watch began, and what the last run left; the watch is
+  // already on, so a rename during the scan is not lost either.
+  Rescan();
   watch_ = std::jthread([this](std::stop_token stop) { WatchLoop(stop); });
   timer_ = std::jthread([this](std::stop_token stop) { TimerLoop(stop); });
 }
@@ -74,7 +78,6 @@ void SpoolWatcher::Stop() {
 }
 
 void SpoolWatcher::WatchLoop(std::stop_token stop) {
-  Rescan();  // what was finished before the watch began, and what the last run left
   if (!watcher_) return;
   const auto result = watcher_->Run(stop, [this](const FolderEvent& e) { OnEvent(e); });
   if (result == FolderWatcher::WaitResult::kFailed)
@@ -132,8 +135,8 @@ void SpoolWatcher::Offer(const std::string& name) {
       ReportOnce(name, "Имя записи не разобрано (" + error + "), запись оставлена: " + name);
       return;
     case JobLookup::kUnknownSerial:
-      ReportOnce(name, "Регистратор записи не найден в таблице устройств, запись оставлена: " +
-                           name);
+      ReportOnce(name,
+                 "Регистратор записи не найден в таблице устройств, запись оставлена: " + name);
       return;
     case JobLookup::kNoTable:
       ReportOnce(name, "Таблица устройств не читается, запись ждёт: " + name);
@@ -170,9 +173,8 @@ void SpoolWatcher::WorkerLoop(std::stop_token stop) {
     } catch (...) {
       log_.Write("Ошибка обработки записи: " + job.spoolName);
     }
-    const auto file = outcome == JobOutcome::kDone
-                          ? FileAt(tempDataDir() + "/" + job.spoolName)
-                          : std::nullopt;
+    const auto file =
+        outcome == JobOutcome::kDone ? FileAt(tempDataDir() + "/" + job.spoolName) : std::nullopt;
     std::lock_guard lock(mu_);
     inFlight_.erase(job.spoolName);
     if (file) leftBehind_[job.spoolName] = *file;

@@ -1,4 +1,5 @@
 #pragma once
+#include <sys/types.h>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -8,7 +9,6 @@
 #include <set>
 #include <stop_token>
 #include <string>
-#include <sys/types.h>
 #include <thread>
 #include <vector>
 
@@ -18,6 +18,15 @@
 #include "platform/folder_watcher.h"
 
 namespace sn::manager {
+
+// Which file a name stands for.
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  time_t changedSec = 0;
+  long changedNsec = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
 
 // What became of one handed-over recording.
 enum class JobOutcome {
@@ -49,9 +58,9 @@ class SpoolWatcher {
   SpoolWatcher(const SpoolWatcher&) = delete;
   SpoolWatcher& operator=(const SpoolWatcher&) = delete;
 
-  // Starts the workers, the periodic scans and (unless `watcher` is null, when TempData cannot
-  // be watched) the watch; the first scan runs on the watch's thread before its first notice,
-  // so the watcher must already be watching when it is given here.
+  // Starts the workers, scans the spool once, then starts the periodic scans and (unless
+  // `watcher` is null, when TempData cannot be watched) the watch. The watcher must already
+  // be watching when it is given here, so that nothing renamed during the scan is missed.
   void Start(std::unique_ptr<FolderWatcher> watcher);
   // Ends the watch and the scans; waits for the jobs under way; queued ones stay in the spool.
   void Stop();
@@ -84,10 +93,10 @@ class SpoolWatcher {
   mutable std::mutex mu_;
   std::condition_variable_any cv_;
   std::deque<RecordingJob> queue_;
-  std::set<std::string> inFlight_;             // queued or being processed
-  std::map<std::string, ino_t> leftBehind_;    // done, yet still in the spool: that file
-  std::set<std::string> reported_;             // logged as unusable; logged again only
-                                               // after the name has left the spool
+  std::set<std::string> inFlight_;                  // queued or being processed
+  std::map<std::string, FileIdentity> leftBehind_;  // done, yet still in the spool: that file
+  std::set<std::string> reported_;                  // logged as unusable; logged again only
+                                                    // after the name has left the spool
 
   std::vector<std::jthread> workers_;
   std::jthread timer_;
