@@ -23,6 +23,7 @@ SettingsThread::~SettingsThread() {
 void SettingsThread::Start(std::unique_ptr<FolderWatcher> watcher) {
   watcher_ = std::move(watcher);
   ReadSettings();
+  ++readsDone_;
   if (!watcher_) return;
   watch_ = std::jthread([this](std::stop_token stop) {
     const auto result = watcher_->Run(stop, [this](const FolderEvent& e) { OnEvent(e); });
@@ -37,7 +38,9 @@ void SettingsThread::Stop() {
 }
 
 void SettingsThread::OnEvent(const FolderEvent& event) {
-  if (IsSettingsChange(event)) ReadSettings();
+  if (!IsSettingsChange(event)) return;
+  ReadSettings();
+  ++readsDone_;
 }
 
 bool SettingsThread::ReadSettings() {

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <stop_token>
@@ -48,6 +49,8 @@ class SettingsThread {
   bool ReadSettings();
 
   std::string settingsPath() const { return managerDir_ + "/data"; }
+  // Reads finished so far, whatever their outcome.
+  int readsDone() const { return readsDone_.load(); }
 
  private:
   void OnEvent(const FolderEvent& event);
@@ -58,6 +61,7 @@ class SettingsThread {
   const TextLog& log_;
   SettingsReader reader_;
   std::unique_ptr<FolderWatcher> watcher_;
+  std::atomic<int> readsDone_{0};
   std::jthread watch_;
 };
 
