@@ -54,4 +54,20 @@ class FakeWorkerFactory : public WorkerFactory {
   std::vector<std::string> journal_;
 };
 
+// Hands the starts to a factory that outlives the owner of this one.
+class ForwardingFactory : public WorkerFactory {
+ public:
+  explicit ForwardingFactory(WorkerFactory& to) : to_(to) {}
+  std::unique_ptr<Worker> StartCallAccounting(const std::string& folder) override {
+    return to_.StartCallAccounting(folder);
+  }
+  std::unique_ptr<Worker> StartCti() override { return to_.StartCti(); }
+  std::unique_ptr<Worker> StartRetention(const RetentionValues& v) override {
+    return to_.StartRetention(v);
+  }
+
+ private:
+  WorkerFactory& to_;
+};
+
 }  // namespace sn::manager::test
