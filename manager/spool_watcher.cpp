@@ -126,6 +126,18 @@ void SpoolWatcher::Offer(const std::string& name) {
     std::lock_guard lock(mu_);
     if (inFlight_.count(name)) return;
   }
+  // A late notice of a name already filed away, or a folder: nothing to take.
+  const auto file = FileAt(tempDataDir() + "/" + name);
+  if (!file) return;
+  {
+    // Only offers touch these marks and only this name's worker could, and it is done.
+    std::lock_guard lock(mu_);
+    const auto left = leftBehind_.find(name);
+    if (left != leftBehind_.end()) {
+      if (left->second == *file) return;
+      leftBehind_.erase(left);  // a new recording under that name
+    }
+  }
   RecordingJob job;
   std::string error;
   switch (LookUpJob(managerDir_, name, job, &error)) {
@@ -142,15 +154,8 @@ void SpoolWatcher::Offer(const std::string& name) {
       ReportOnce(name, "Таблица устройств не читается, запись ждёт: " + name);
       return;
   }
-  const auto file = FileAt(tempDataDir() + "/" + name);
-  if (!file) return;  // already filed away, or a late notice of a name since gone
   {
     std::lock_guard lock(mu_);
-    const auto left = leftBehind_.find(name);
-    if (left != leftBehind_.end()) {
-      if (left->second == *file) return;
-      leftBehind_.erase(left);  // a new recording under that name
-    }
     reported_.erase(name);
     inFlight_.insert(name);
     queue_.push_back(std::move(job));

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <atomic>
 #include <cstdio>
 #include <future>
+#include <thread>
 
 #include "fake_workers.h"
+#include "platform/service_host.h"
 #include "spine_fixtures.h"
 #include "support/wait_until.h"
 
@@ -93,6 +96,26 @@ TEST_F(ManagerAppTest, TakesWhatWasLeftAfterTheFirstSettingsReadAndStopsInOrder)
   EXPECT_EQ(workers.Take(), (Journal{"start watchdog", "start cti", "start retention 7 100 /store",
                                      "stop cti", "end cti", "stop retention", "end retention",
                                      "stop watchdog", "end watchdog"}));
+}
+
+TEST_F(ManagerAppTest, StopSignalEndsTheProgramCleanly) {
+  root.PutFile(kNames[0]);
+  ManagerApp app(root.managerDir, SystemClock(), Maker(),
+                 SpoolWatcherOptions{2, std::chrono::hours(1)});
+  std::promise<void> running;
+  app.SetOnRunning([&] { running.set_value(); });
+  ServiceHost host;
+  std::thread signaller([&] {
+    running.get_future().wait();
+    ASSERT_TRUE(sn::test::WaitUntil([&] { return Processed() == 1; }));
+    raise(SIGTERM);
+  });
+  const int status = host.Run([&](std::stop_token stop) { return app.Run(stop); });
+  signaller.join();
+  EXPECT_EQ(status, 0);
+  const Journal journal = workers.Take();
+  ASSERT_FALSE(journal.empty());
+  EXPECT_EQ(journal.back(), "end watchdog");
 }
 
 TEST_F(ManagerAppTest, OneInstancePerRoot) {
