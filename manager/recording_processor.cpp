@@ -291,13 +291,17 @@ FileRecordingProcessor::Step FileRecordingProcessor::StoreParts(const RecordingJ
     const std::string tagText = BuildTagText(call.number, extension, call.callerId);
     const int64_t seconds = Seconds(part.size, ByteRate(job.vbFamily));
     // A part is announced before it is stored; its notice carries the part's own start.
-    WriteNotice(*partFields, job.lineName, partFields->date + " " + partFields->time,
-                Seconds(part.size, NoticeByteRate(f.serial, job.vbFamily)), tagText, part.name);
+    if (!call.partAnnounced) {
+      WriteNotice(*partFields, job.lineName, partFields->date + " " + partFields->time,
+                  Seconds(part.size, NoticeByteRate(f.serial, job.vbFamily)), tagText, part.name);
+      call.partAnnounced = true;
+    }
     std::string storedTime;
     const Step step = PutIntoStore(job, s, path, part.name, dayFolder,
                                    StoreTimeText(partFields->time), tagText, storedTime);
     if (step.result != ProcessResult::kDone) return step;
     if (storedTime.empty()) {  // the part vanished: nothing of it to enter
+      call.partAnnounced = false;
       call.parts.erase(call.parts.begin());
       continue;
     }
@@ -307,6 +311,7 @@ FileRecordingProcessor::Step FileRecordingProcessor::StoreParts(const RecordingJ
                                   !call.firstPartStored, call.number, call.callerId)});
     }
     call.firstPartStored = true;
+    call.partAnnounced = false;
     call.parts.erase(call.parts.begin());
   }
   return {ProcessResult::kDone, ""};

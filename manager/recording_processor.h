@@ -60,6 +60,7 @@ class FileRecordingProcessor final : public RecordingProcessor {
     std::vector<std::string> filterList;
     std::vector<SpoolPart> parts;  // of a split recording; those already stored are removed
     bool firstPartStored = false;
+    bool partAnnounced = false;  // the notice of parts.front() is written
   };
   struct Step {
     ProcessResult result;
