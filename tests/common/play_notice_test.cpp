@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+#include <thread>
+
+#include "common/named_timed_lock.h"
+
 #include "common/recording_trailer.h"
 #include "support/temp_dir.h"
 
@@ -14,12 +19,12 @@ TEST(PlayNotice, BytesFollowTheTable) {
   const std::string notice = BuildPlayNotice(f);
 
   std::string golden;
-  golden += "ZOVRAK_VB100001";                         // 1-15
-  golden += "02";                                      // 16-17
+  golden += "ZOVRAK_VB100001";                          // 1-15
+  golden += "02";                                       // 16-17
   golden += "\xCE\xF4\xE8\xF1" + std::string(12, ' ');  // 18-33, 1251, blank-padded
-  golden += "05.03.2024 10 15 30";                     // 34-52
-  golden += "00 01 06";                                // 53-60
-  golden += tag;                                       // 61-260
+  golden += "05.03.2024 10 15 30";                      // 34-52
+  golden += "00 01 06";                                 // 53-60
+  golden += tag;                                        // 61-260
   ASSERT_EQ(golden.size(), 260u);
   EXPECT_EQ(notice, golden);
   EXPECT_EQ(notice.find('\0'), std::string::npos);
@@ -27,8 +32,8 @@ TEST(PlayNotice, BytesFollowTheTable) {
 
 TEST(PlayNotice, AlwaysTwoHundredSixtyBytes) {
   const std::string tag = BuildTagText("", "", "");
-  PlayNoticeFields f{"ZOVRAK_VA100001", "05", "A very long line name here", "05.03.2024 10 15 30",
-                     100 * 3600, tag};
+  PlayNoticeFields f{"ZOVRAK_VA100001",     "05",       "A very long line name here",
+                     "05.03.2024 10 15 30", 100 * 3600, tag};
   const std::string notice = BuildPlayNotice(f);
   EXPECT_EQ(notice.size(), kPlayNoticeLength);
   EXPECT_EQ(notice.substr(17, 16), "A very long line");
@@ -75,6 +80,34 @@ TEST(PlayNotice, WithoutTheLockNothingIsWrittenAndTheCounterStays) {
   InProcessLock lock;
   PlayNoticeWriter writer(dir / "no-such-folder", lock);
   EXPECT_EQ(writer.Write(std::string(260, 'x')), PlayNoticeWriter::Result::kNotWritten);
+}
+
+}  // namespace
+}  // namespace sn
+
+namespace sn {
+namespace {
+
+TEST(PlayNotice, TheNamedNoticeLockExcludesAnotherHolder) {
+  test::TempDir dir;
+  FakeClock clock;
+  NamedTimedLock writerLock(dir / ".locks", kNoticeLockName, clock);
+  NamedTimedLock readerLock(dir / ".locks", kNoticeLockName, clock);
+  PlayNoticeWriter writer(dir.path(), writerLock);
+  std::promise<void> held, written;
+  std::thread reader([&] {
+    EXPECT_TRUE(readerLock.TryLockFor(std::chrono::milliseconds(0)));
+    held.set_value();
+    written.get_future().wait();
+    readerLock.Unlock();
+  });
+  held.get_future().wait();
+  // Held by another thread (the data server's reader): the wait runs out, nothing is written.
+  EXPECT_EQ(writer.Write(std::string(260, 'x')), PlayNoticeWriter::Result::kLockTimedOut);
+  written.set_value();
+  reader.join();
+  EXPECT_EQ(writer.Write(std::string(260, 'x')), PlayNoticeWriter::Result::kWritten);
+  EXPECT_TRUE(test::FileExists(dir / "play1"));
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 namespace sn {
 namespace {
 
-std::string Blanks(size_t n) { return std::string(n, ' '); }
+std::string Blanks(size_t n) {
+  return std::string(n, ' ');
+}
 
 TEST(RecordingTrailer, BytesFollowTheTable) {
   const std::string number40 = "0123456789012345678901234567890123456789";
@@ -44,7 +46,12 @@ TEST(RecordingTrailer, EmptyFieldsAreBlankAndControlsBecomeBlanks) {
   EXPECT_EQ(bytes.substr(107), Blanks(93));
   EXPECT_EQ(bytes.find('\0', 40), std::string::npos);
 
-  const std::string tag = BuildTagText(std::string("12\0" "3\t4", 6), "1\n2", "7\x7f" "8");
+  const std::string tag = BuildTagText(std::string("12\0"
+                                                   "3\t4",
+                                                   6),
+                                       "1\n2",
+                                       "7\x7f"
+                                       "8");
   EXPECT_EQ(tag.substr(4, 6), "12 3 4");
   EXPECT_EQ(tag.substr(75, 3), "7 8");
   EXPECT_EQ(tag.substr(107, 3), "1 2");

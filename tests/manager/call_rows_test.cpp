@@ -21,8 +21,8 @@ StoredCall Call(std::vector<std::string> extensions, int numberMode) {
 TEST(CallRows, OneRowWithTheStoredNameAndTheOriginalLineName) {
   const auto rows = RowsOfWholeRecording(Call({"101"}, 1));
   ASSERT_EQ(rows.size(), 1u);
-  const CallRow expected{"Ln:1", "20241231", "23:59:59", "00:01:06", "101", 0, "5551234",
-                         "777",  " ",        0};
+  const CallRow expected{"Ln:1", "20241231", "23:59:59", "00:01:06", "101",
+                         0,      "5551234",  "777",      " ",        0};
   EXPECT_EQ(rows[0], expected);
   EXPECT_EQ(RowsOfWholeRecording(Call({}, 0))[0].ext, "");
 }
@@ -57,7 +57,10 @@ TEST(CallRows, NumberModeThreeLegs) {
 }
 
 TEST(CallRows, PartsAndControlCharacters) {
-  const CallRow first = RowOfPart("L", "05.03.2024", "101530", 5, "1\t01", true, "5\0" "5", "");
+  const CallRow first = RowOfPart("L", "05.03.2024", "101530", 5, "1\t01", true,
+                                  "5\0"
+                                  "5",
+                                  "");
   EXPECT_EQ(first.iext, 0);
   EXPECT_EQ(first.ext, "1 01");
   EXPECT_EQ(first.time, "10:15:30");

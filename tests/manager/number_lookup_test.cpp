@@ -24,8 +24,8 @@ class PausingClock : public FakeClock {
 
 CallEntry Entry(std::string trunk, std::string ext, std::string number, Clock::WallTime stamp,
                 int isLeg = 0) {
-  return CallEntry{std::move(number), std::move(ext), "cid" + trunk, std::move(trunk), isLeg,
-                   stamp};
+  return CallEntry{std::move(number), std::move(ext), "cid" + trunk,
+                   std::move(trunk),  isLeg,          stamp};
 }
 
 TEST(NumberLookup, AnEntryJustInsideTheWindowIsTakenOneJustOutsideIsNot) {
@@ -84,9 +84,9 @@ TEST(NumberLookup, TransferLegsAddExtensionsAndThenAnyAgeCounts) {
   PausingClock clock;
   CallLists lists;
   const auto now = clock.Now();
-  lists.Append(Entry("T1", "101", "555", now - seconds(60)));         // main, old
-  lists.Append(Entry("T1", "102", "555", now - seconds(1), 1));       // leg
-  lists.Append(Entry("T1", "103", "555", now - seconds(0), 1));       // leg, newest
+  lists.Append(Entry("T1", "101", "555", now - seconds(60)));    // main, old
+  lists.Append(Entry("T1", "102", "555", now - seconds(1), 1));  // leg
+  lists.Append(Entry("T1", "103", "555", now - seconds(0), 1));  // leg, newest
   const FoundCall found = LookUpCall(lists, clock, {"T1", false, {}});
   EXPECT_TRUE(found.mainFound);
   EXPECT_EQ(found.number, "555");

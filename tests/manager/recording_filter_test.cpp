@@ -15,10 +15,18 @@ TEST(RecordingFilter, WholeRecordings) {
   };
   const List filterList{"101", "102"};
   const Case cases[] = {
-      {0, {}, true},             {0, {"101"}, false},       {0, {"101", "102"}, false},
-      {0, {"101", "103"}, true}, {0, {"103"}, true},        {1, {}, false},
-      {1, {"103"}, false},       {1, {"103", "102"}, true}, {1, {"101"}, true},
-      {2, {}, true},             {2, {"101"}, true},        {-1, {"101"}, true},
+      {0, {}, true},
+      {0, {"101"}, false},
+      {0, {"101", "102"}, false},
+      {0, {"101", "103"}, true},
+      {0, {"103"}, true},
+      {1, {}, false},
+      {1, {"103"}, false},
+      {1, {"103", "102"}, true},
+      {1, {"101"}, true},
+      {2, {}, true},
+      {2, {"101"}, true},
+      {-1, {"101"}, true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(KeepRecording(c.filter, filterList, c.extensions), c.keep)
