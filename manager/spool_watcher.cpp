@@ -32,10 +32,7 @@ std::vector<std::string> NamesIn(const std::string& folder) {
 }  // namespace
 
 JobHandler HandlerOf(RecordingProcessor& processor) {
-  return [&processor](const RecordingJob& job) {
-    processor.Process(job);
-    return JobOutcome::kDone;
-  };
+  return [&processor](const RecordingJob& job) { return processor.Process(job); };
 }
 
 SpoolWatcher::SpoolWatcher(std::string managerDir, JobHandler handler, const TextLog& log,
@@ -104,6 +101,7 @@ void SpoolWatcher::Rescan() {
     std::lock_guard lock(mu_);
     const std::set<std::string> present(names.begin(), names.end());
     std::erase_if(leftBehind_, [&](const auto& item) { return !present.count(item.first); });
+    std::erase_if(retries_, [&](const auto& item) { return !present.count(item.first); });
     std::erase_if(reported_, [&](const std::string& name) { return !present.count(name); });
   }
   for (const auto& name : names) Offer(name);
@@ -136,7 +134,10 @@ void SpoolWatcher::Offer(const std::string& name) {
     if (left != leftBehind_.end()) {
       if (left->second == *file) return;
       leftBehind_.erase(left);  // a new recording under that name
+      retries_.erase(name);
     }
+    const auto retry = retries_.find(name);
+    if (retry != retries_.end() && clock_.Monotonic() < retry->second.notBefore) return;
   }
   RecordingJob job;
   std::string error;
@@ -156,6 +157,8 @@ void SpoolWatcher::Offer(const std::string& name) {
   }
   {
     std::lock_guard lock(mu_);
+    const auto retry = retries_.find(name);
+    if (retry != retries_.end()) job.attempt = retry->second.attempt;
     reported_.erase(name);
     inFlight_.insert(name);
     queue_.push_back(std::move(job));
@@ -172,17 +175,29 @@ void SpoolWatcher::WorkerLoop(std::stop_token stop) {
       job = std::move(queue_.front());
       queue_.pop_front();
     }
-    JobOutcome outcome = JobOutcome::kDone;
+    ProcessResult result = ProcessResult::kFailed;
     try {
-      outcome = handler_(job);
+      result = handler_(job);
     } catch (...) {
       log_.Write("Ошибка обработки записи: " + job.spoolName);
     }
-    const auto file =
-        outcome == JobOutcome::kDone ? FileAt(tempDataDir() + "/" + job.spoolName) : std::nullopt;
+    const bool giveUp = result == ProcessResult::kDone ||
+                        (result == ProcessResult::kFailed && job.attempt >= kMaxProcessAttempts);
+    // Done, or given up, yet still there: not taken again while that same file stays.
+    const auto file = giveUp ? FileAt(tempDataDir() + "/" + job.spoolName) : std::nullopt;
+    if (file && result == ProcessResult::kFailed)
+      log_.Write("Запись не обработана после " + std::to_string(job.attempt) +
+                 " попыток и оставлена в TempData: " + job.spoolName);
     std::lock_guard lock(mu_);
     inFlight_.erase(job.spoolName);
-    if (file) leftBehind_[job.spoolName] = *file;
+    if (giveUp) {
+      retries_.erase(job.spoolName);
+      if (file) leftBehind_[job.spoolName] = *file;
+    } else {
+      Retry& retry = retries_[job.spoolName];
+      retry.attempt = job.attempt + (result == ProcessResult::kFailed ? 1 : 0);
+      retry.notBefore = clock_.Monotonic() + options_.retryPause;
+    }
   }
 }
 

@@ -28,27 +28,25 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 
-// What became of one handed-over recording.
-enum class JobOutcome {
-  kDone,        // filed, dropped or given up by the processor: not taken again
-  kRetryLater,  // left in the spool for a later scan
-};
-using JobHandler = std::function<JobOutcome(const RecordingJob&)>;
-
-// A processor that has no "retry later": every job counts as done.
+// Where the workers hand the recordings: the processor's Process.
+using JobHandler = std::function<ProcessResult(const RecordingJob&)>;
 JobHandler HandlerOf(RecordingProcessor& processor);
 
 struct SpoolWatcherOptions {
   int workers = 4;
   // A full scan of the spool this often takes up what a retry or a lost notice left there.
   Clock::Duration rescanEvery = std::chrono::seconds(30);
+  // A recording the processor could not file now waits this long before it is taken again.
+  Clock::Duration retryPause = kProcessRetryPause;
 };
 
 // The spool watcher (`ServiceTh`): every finished recording ("0" name) renamed into
 // TempData, and every one a scan finds there (at start, after a notice overflow, and
 // periodically), is parsed, looked up in its family's device table and handed to a pool of
-// workers. A recording is in hand at most once at a time; one the processor left behind
-// under the same file is not taken again. Names that do not parse and unknown serials are
+// workers. A recording is in hand at most once at a time. One the processor asks to retry is
+// taken again by a scan after the retry pause; one that failed, likewise up to
+// kMaxProcessAttempts times, and then (like one the processor called done but left in the
+// spool) not again while that file stays. Names that do not parse and unknown serials are
 // logged once each and left alone.
 class SpoolWatcher {
  public:
@@ -93,7 +91,12 @@ class SpoolWatcher {
   mutable std::mutex mu_;
   std::condition_variable_any cv_;
   std::deque<RecordingJob> queue_;
-  std::set<std::string> inFlight_;                  // queued or being processed
+  std::set<std::string> inFlight_;  // queued or being processed
+  struct Retry {
+    int attempt = 1;  // of the next hand-over
+    std::chrono::steady_clock::time_point notBefore;
+  };
+  std::map<std::string, Retry> retries_;
   std::map<std::string, FileIdentity> leftBehind_;  // done, yet still in the spool: that file
   std::set<std::string> reported_;                  // logged as unusable; logged again only
                                                     // after the name has left the spool

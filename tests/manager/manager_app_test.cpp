@@ -56,7 +56,7 @@ class ManagerAppTest : public ::testing::Test {
         ++counts[job.spoolName];
         std::rename((root.spool() + "/" + job.spoolName).c_str(),
                     (root.managerDir + "/" + job.spoolName).c_str());
-        return JobOutcome::kDone;
+        return ProcessResult::kDone;
       };
       return parts;
     };

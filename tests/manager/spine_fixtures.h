@@ -62,7 +62,7 @@ class SteppedClock : public Clock {
   WallTime Now() const override { return base_.Now(); }
   std::chrono::steady_clock::time_point Monotonic() const override { return base_.Monotonic(); }
   void SleepFor(Duration d) override { base_.SleepFor(d); }
-  bool SleepFor(Duration, std::stop_token stop) override {
+  bool SleepFor(Duration d, std::stop_token stop) override {
     std::unique_lock lock(mu_);
     ++sleepers_;
     cv_.notify_all();
@@ -70,6 +70,7 @@ class SteppedClock : public Clock {
     --sleepers_;
     if (!woke) return false;
     --steps_;
+    base_.Advance(d);  // the sleep has lasted its time
     return true;
   }
   // Waits until someone sleeps, then ends that sleep.

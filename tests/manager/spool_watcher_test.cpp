@@ -33,20 +33,33 @@ class FakeProcessor {
       std::lock_guard lock(mu_);
       jobs_.push_back(job);
       ++counts_[job.spoolName];
+      attempts_.push_back(job.attempt);
       if (retriesLeft_ > 0) {
         --retriesLeft_;
-        return JobOutcome::kRetryLater;
+        return ProcessResult::kRetryLater;
+      }
+      if (failuresLeft_ > 0) {
+        --failuresLeft_;
+        return ProcessResult::kFailed;
       }
       if (!leaveFiles_)
         std::rename((spool_ + "/" + job.spoolName).c_str(),
                     (spool_ + "/../filed/" + job.spoolName).c_str());
-      return JobOutcome::kDone;
+      return ProcessResult::kDone;
     };
   }
 
   void AskRetries(int n) {
     std::lock_guard lock(mu_);
     retriesLeft_ = n;
+  }
+  void Fail(int n) {
+    std::lock_guard lock(mu_);
+    failuresLeft_ = n;
+  }
+  std::vector<int> attempts() {
+    std::lock_guard lock(mu_);
+    return attempts_;
   }
   void LeaveFiles() {
     std::lock_guard lock(mu_);
@@ -70,7 +83,9 @@ class FakeProcessor {
   std::mutex mu_;
   std::vector<RecordingJob> jobs_;
   std::map<std::string, int> counts_;
+  std::vector<int> attempts_;
   int retriesLeft_ = 0;
+  int failuresLeft_ = 0;
   bool leaveFiles_ = false;
 };
 
@@ -223,6 +238,43 @@ TEST_F(SpoolWatcherTest, RetryLaterIsTakenAgainByThePeriodicScan) {
   spool->Stop();
   EXPECT_EQ(processor.counts()[kVaName], 2);
   EXPECT_FALSE(sn::test::FileExists(root.spool() + "/" + kVaName));
+}
+
+TEST_F(SpoolWatcherTest, FailuresAreRetriedUpToTheAttemptBoundThenLeft) {
+  processor.Fail(100);
+  Start();
+  Hand(kVaName);
+  WaitForCalls(1);
+  for (int scan = 0; scan < 8; ++scan) {
+    PeriodicScan();
+    WaitForCalls(std::min<size_t>(scan + 2, kMaxProcessAttempts));
+  }
+  spool->Stop();
+  std::vector<int> expected;
+  for (int i = 1; i <= kMaxProcessAttempts; ++i) expected.push_back(i);
+  EXPECT_EQ(processor.attempts(), expected);
+  EXPECT_TRUE(sn::test::FileExists(root.spool() + "/" + kVaName));
+  EXPECT_NE(root.log().find(kVaName), std::string::npos);
+}
+
+TEST_F(SpoolWatcherTest, ARetryWaitsForItsPause) {
+  processor.AskRetries(1);
+  spool = nullptr;
+  auto fake = std::make_unique<FakeFolderWatcher>();
+  notices = fake.get();
+  // Scans every 30 s, retries after 60 s: the first scan after the retry leaves it.
+  spool = std::make_unique<SpoolWatcher>(
+      root.managerDir, processor.Handler(), log, clock,
+      SpoolWatcherOptions{2, std::chrono::seconds(30), std::chrono::seconds(60)});
+  spool->Start(std::move(fake));
+  Hand(kVaName);
+  WaitForCalls(1);
+  PeriodicScan();
+  EXPECT_EQ(processor.calls(), 1u);
+  PeriodicScan();
+  WaitForCalls(2);
+  spool->Stop();
+  EXPECT_EQ(processor.attempts(), (std::vector<int>{1, 1}));  // a retry is not a failure
 }
 
 TEST_F(SpoolWatcherTest, ARecordingTheProcessorLeftIsNotTakenAgain) {
