@@ -55,7 +55,7 @@ bool SettingsThread::ReadSettings() {
     case SettingsRead::Status::kOk:
       break;
     case SettingsRead::Status::kMissing:
-      log_.Write("Файл настроек data не открывается; настройки не изменены");
+      log_.Write("Файл настроек data не открывается (" + read.error + "); настройки не изменены");
       return false;
     case SettingsRead::Status::kDamaged:
       log_.Write("Файл настроек data не прочитан целиком (" + read.error +
