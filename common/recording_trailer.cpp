@@ -6,7 +6,9 @@
 namespace sn {
 namespace {
 
-void FitTo(std::string& text, size_t width) { text.resize(width, ' '); }
+void FitTo(std::string& text, size_t width) {
+  text.resize(width, ' ');
+}
 
 }  // namespace
 

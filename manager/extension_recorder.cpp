@@ -4,8 +4,7 @@
 
 namespace sn::manager {
 
-bool IsExtensionRecorder(const std::string& managerDir, const std::string& serial,
-                         Clock& clock) {
+bool IsExtensionRecorder(const std::string& managerDir, const std::string& serial, Clock& clock) {
   const bool va = serial.size() >= 9 && serial[8] == 'A';
   const DeviceTable table(managerDir, va ? Family::kVA : Family::kVB, kDeviceTableAttempts, clock);
   const auto slotIndex = table.FindSlotOf(serial);

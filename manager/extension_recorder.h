@@ -11,7 +11,6 @@ namespace sn::manager {
 // the caller. A table that cannot be read is tried 20 times 10 ms apart; then, as for a serial
 // in no slot, the answer is false.
 constexpr int kDeviceTableAttempts = 20;
-bool IsExtensionRecorder(const std::string& managerDir, const std::string& serial,
-                         Clock& clock);
+bool IsExtensionRecorder(const std::string& managerDir, const std::string& serial, Clock& clock);
 
 }  // namespace sn::manager

@@ -13,7 +13,7 @@ constexpr std::chrono::milliseconds kLookupPause{1000};
 constexpr std::chrono::seconds kLookupWindow{10};
 
 struct LookupRequest {
-  std::string lineName;  // trimmed
+  std::string lineName;            // trimmed
   bool extensionRecorder = false;  // match CallExtensions; otherwise CallTrunks
   std::vector<std::string> hiddenNumbers;
 };

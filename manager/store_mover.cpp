@@ -23,15 +23,24 @@ std::string ErrnoText(const char* what, int err) {
 
 bool StoreIsUnreachable(int err) {
   switch (err) {
-    case ENOENT: case ENOTDIR: case EACCES: case EPERM: case EROFS: case ENOSPC:
-    case EDQUOT: case EIO: case ENAMETOOLONG:
+    case ENOENT:
+    case ENOTDIR:
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ENOSPC:
+    case EDQUOT:
+    case EIO:
+    case ENAMETOOLONG:
       return true;
     default:
       return false;
   }
 }
 
-bool Transient(int err) { return err == EBUSY || err == EINTR || err == EAGAIN; }
+bool Transient(int err) {
+  return err == EBUSY || err == EINTR || err == EAGAIN;
+}
 
 // Gives `from` the name `to` unless `to` exists: renameat2 RENAME_NOREPLACE, or a hard link and
 // an unlink where the file system does not offer it. 0 or the errno.
@@ -100,8 +109,8 @@ std::string CopyToTemporary(const std::string& from, const std::string& folder,
 // Names `from` (already in the day folder's file system) <line><time>.wav, stepping the time
 // while names are taken.
 StoreResult PlaceUnderFreeName(const std::string& from, const std::string& dayFolder,
-                               const std::string& lineName, const std::string& hhmmss,
-                               Clock& clock, int& renameErr) {
+                               const std::string& lineName, const std::string& hhmmss, Clock& clock,
+                               int& renameErr) {
   StoreResult result;
   std::string time = hhmmss;
   int transient = 0;
@@ -142,9 +151,10 @@ std::string NextSecondText(const std::string& t) {
   if (t.size() != 6) return std::string();
   for (char c : t)
     if (c < '0' || c > '9') return std::string();
-  int s = std::stoi(t.substr(0, 2)) * 3600 + std::stoi(t.substr(2, 2)) * 60 + std::stoi(t.substr(4, 2));
+  int s =
+      std::stoi(t.substr(0, 2)) * 3600 + std::stoi(t.substr(2, 2)) * 60 + std::stoi(t.substr(4, 2));
   if (++s >= 24 * 3600) return std::string();
-  char buf[8];
+  char buf[16];
   std::snprintf(buf, sizeof buf, "%02d%02d%02d", s / 3600, s % 3600 / 60, s % 60);
   return buf;
 }

@@ -37,8 +37,11 @@ SettingsData NewInstallationSettings(const std::string& root, const std::string&
   admin.active = admin.online = admin.settings = admin.deleteRecords = true;
   s.users.push_back(admin);
   GeneralSettings& g = s.general;
-  g.recFolder = root;  // the store is ROOT/VoiceData
-  g.dbFolder = root;   // the call database is ROOT/Records.mdb
+  // The store and the call database live beside the other shared files, where the
+  // installation puts Records.mdb: ROOT/SNManager/VoiceData and ROOT/SNManager/Records.mdb.
+  const std::string managerDir = (root.empty() || root.back() == '/' ? root : root + "/") + "SNManager";
+  g.recFolder = managerDir;
+  g.dbFolder = managerDir;
   g.minLen = 0;
   g.numberMode = 0;
   g.recFilter = 0;  // record every call (the exclude list is empty)

@@ -39,8 +39,8 @@ TEST(FirstSettings, WritesTheSettingsOfANewInstallation) {
   EXPECT_TRUE(VerifyPassword(admin.password, "Начало 1"));
   EXPECT_TRUE(admin.active && admin.online && admin.settings && admin.deleteRecords);
   EXPECT_EQ(admin.allowedLines, "");
-  EXPECT_EQ(s.general.recFolder, root.path());
-  EXPECT_EQ(s.general.dbFolder, root.path());
+  EXPECT_EQ(s.general.recFolder, root.path() + "/SNManager");
+  EXPECT_EQ(s.general.dbFolder, root.path() + "/SNManager");
   EXPECT_EQ(s.general.sizeLimit, 100);
   EXPECT_EQ(s.general.keepDays, 0);
   EXPECT_EQ(s.general.numberMode, 0);
