@@ -39,36 +39,65 @@ constexpr size_t kVaSignal = 25;
 constexpr size_t kVaQuality = 44;
 constexpr size_t kVaLearnRequest = 63;
 constexpr size_t kVaCtiKind = 82;
-constexpr size_t VaLineName(int line) { return 27 + kLineEntry * (line - 1); }  // 1..30
+constexpr size_t VaLineName(int line) {
+  return 27 + kLineEntry * (line - 1);
+}  // 1..30
 // VB
-constexpr size_t VbDialMode(int line) { return 21 + kLineEntry * (line - 1); }  // 1..4
-constexpr size_t VbLineName(int line) { return 23 + kLineEntry * (line - 1); }
+constexpr size_t VbDialMode(int line) {
+  return 21 + kLineEntry * (line - 1);
+}  // 1..4
+constexpr size_t VbLineName(int line) {
+  return 23 + kLineEntry * (line - 1);
+}
 constexpr size_t kVbQuality = 97;
 constexpr size_t kVbCtiKind = 98;
 // VC (line n = (row-1)*2 + channel)
-constexpr size_t VcLineName(int line) { return 23 + kLineEntry * (line - 1); }  // 1..8
+constexpr size_t VcLineName(int line) {
+  return 23 + kLineEntry * (line - 1);
+}  // 1..8
 constexpr size_t kVcQuality = 97;
 constexpr size_t kVcSpare = 98;
 // Offset of line n's name in the family's slot.
 size_t LineNameOffset(Family family, int line);
 }  // namespace slot
 
+// A serial field of 15 blanks or 15 zero bytes (or a mix of the two) marks a free slot.
+bool IsFreeSlot(std::string_view serialField);
+
+// Line names are 16 bytes of 1251 text. A line is recorded when the bytes before the first
+// zero byte, trimmed of control codes and blanks (codes up to 32), are not empty.
+bool LineHasName(std::string_view raw);
+// The name as UTF-8: the bytes before the first zero byte, trimmed of codes up to 32.
+std::string LineNameText(std::string_view raw);
+// UTF-8 name -> the 16 field bytes: 1251, cut to 16, padded with blanks.
+std::string LineNameBytes(std::string_view utf8);
+
 // Raw single-field access to one device table file. Each call opens the file for update
 // (never creating, truncating or extending it), reads or writes only its field, and closes it.
 // A failing open is retried `attempts` times 10 ms apart.
 class DeviceTable {
  public:
-  DeviceTable(std::string managerDir, Family family, int attempts = 1, Clock& clock = SystemClock());
+  DeviceTable(std::string managerDir, Family family, int attempts = 1,
+              Clock& clock = SystemClock());
 
   // The field's bytes, or nullopt when the table cannot be opened or is too short.
   std::optional<std::string> Read(int slotIndex, size_t offset, size_t width) const;
   // False when the table cannot be opened or the field lies beyond its end.
   bool Write(int slotIndex, size_t offset, std::string_view bytes) const;
 
+  // The slot whose serial field equals `serial` byte for byte; nullopt when there is none or
+  // the table cannot be read.
+  std::optional<int> FindSlotOf(std::string_view serial) const;
+  // The first free slot (see IsFreeSlot).
+  std::optional<int> FindFreeSlot() const;
+
   const FamilyInfo& info() const { return info_; }
   std::string path() const;
 
  private:
+  int OpenWithRetries(int flags) const;
+  std::optional<std::string> ReadWhole() const;
+
   std::string managerDir_;
   const FamilyInfo& info_;
   int attempts_;

@@ -1,3 +1,5 @@
 namespace sn::service {
-int ServiceLibraryMarker() { return 1; }
+int ServiceLibraryMarker() {
+  return 1;
+}
 }  // namespace sn::service

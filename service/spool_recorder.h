@@ -47,8 +47,9 @@ class SpoolRecorder {
   void StopRecording(int line);
   // The reader is told to stop: every open recording is stopped and handed over.
   void StopAll();
-  // Disconnect clean-up after a read error: slot marked absent, the device's spool files
-  // handed over (see the implementation for the finalize-first rule).
+  // Disconnect clean-up after a read error: slot marked absent; each open recording is
+  // written out (ring and final header) and handed over; other growing "3" files of this
+  // serial are handed over as they stand.
   void ReleaseDeviceFiles(int slotIndex);
   // Blocks until every started hand-over has ended (tests, shut-down).
   void WaitForHandOvers();
@@ -58,8 +59,16 @@ class SpoolRecorder {
   const Context& context() const { return context_; }
 
  private:
+  std::string SpoolFolder() const;
+  void Log(const std::string& message) const;
+  // Appends the unflushed ring bytes and rewrites the header; false after any fault.
+  bool WriteRecording(RecordingChannel& ch, const char* openFailure);
+
   Context context_;
   std::vector<RecordingChannel> channels_;
+  // VB: one header record for all four lines, the sizes of the most recent rewrite.
+  uint32_t vbRiffSize_ = 0;
+  uint32_t vbDataSize_ = 0;
   std::unique_ptr<HandOver> handOver_;
 };
 

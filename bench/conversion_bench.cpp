@@ -1,0 +1,203 @@
+// One-hour VB and VA recordings converted into the storage formats, against sox doing the
+// same conversion from the same spool file in the same run. Reported: our CPU time over sox's
+// ("cpu_vs_sox", below 1 is faster), and our real time per hour of audio.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "manager/audio_conversion.h"
+
+extern char** environ;
+
+namespace {
+
+using sn::EncoderFormat;
+using sn::Family;
+
+std::string Le16(uint16_t v) {
+  return {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)};
+}
+std::string Le32(uint32_t v) {
+  std::string s;
+  for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+  return s;
+}
+
+// A speech-like signal: a few tones with a slow level change, so that codecs do real work.
+double Signal(size_t i, double f) {
+  const double t = i / 8000.0;
+  return (0.5 + 0.4 * std::sin(2 * std::numbers::pi * 0.7 * t)) *
+         (0.6 * std::sin(2 * std::numbers::pi * f * t) +
+          0.3 * std::sin(2 * std::numbers::pi * 2.7 * f * t));
+}
+
+uint8_t Alaw(int s) {
+  int m = s < 0 ? (~s) >> 4 : s >> 4;
+  if (m > 15) {
+    int e = 1;
+    while (m > 31) {
+      m >>= 1;
+      ++e;
+    }
+    m = m - 16 + (e << 4);
+  }
+  if (s >= 0) m |= 0x80;
+  return static_cast<uint8_t>(m ^ 0x55);
+}
+
+// One hour of a line as the service spools it.
+std::string WriteSpool(const std::string& folder, Family family) {
+  const bool vb = family == Family::kVB;
+  const std::string path = folder + (vb ? "/0vb.wav" : "/0va.wav");
+  const uint32_t frames = 3600 * 8000;
+  const uint32_t d = vb ? frames : 2 * frames;
+  std::string header = vb ? "RIFF" + Le32(d + 36) + "WAVEfmt " + Le32(16) + Le16(1) + Le16(1) +
+                                Le32(8000) + Le32(8000) + Le16(1) + Le16(8) + "data" + Le32(d)
+                          : "RIFF" + Le32(d + 38) + "WAVEfmt " + Le32(18) + Le16(6) + Le16(2) +
+                                Le32(8000) + Le32(16000) + Le16(2) + Le16(8) + Le16(0) + "data" +
+                                Le32(d);
+  FILE* f = std::fopen(path.c_str(), "wb");
+  std::fwrite(header.data(), 1, header.size(), f);
+  std::vector<uint8_t> block;
+  for (uint32_t i = 0; i < frames; ++i) {
+    if (vb) {
+      block.push_back(static_cast<uint8_t>(128 + std::lround(120 * Signal(i, 300))));
+    } else {
+      block.push_back(Alaw(static_cast<int>(28000 * Signal(i, 300))));
+      block.push_back(Alaw(static_cast<int>(22000 * Signal(i + 333, 410))));
+    }
+    if (block.size() >= 65536 || i + 1 == frames) {
+      std::fwrite(block.data(), 1, block.size(), f);
+      block.clear();
+    }
+  }
+  std::fclose(f);
+  return path;
+}
+
+struct Folder {
+  Folder() {
+    path = (std::filesystem::temp_directory_path() / "sn-bench-XXXXXX").string();
+    if (mkdtemp(path.data()) == nullptr) std::abort();
+    vb = WriteSpool(path, Family::kVB);
+    va = WriteSpool(path, Family::kVA);
+  }
+  ~Folder() { std::filesystem::remove_all(path); }
+  std::string path, vb, va;
+};
+
+Folder& Spools() {
+  static Folder folder;
+  return folder;
+}
+
+double ProcessCpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return ts.tv_sec + ts.tv_nsec / 1e9;
+}
+
+// Runs sox with a fixed argument list; its user + system CPU seconds, or -1 on failure.
+double SoxCpuSeconds(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  const int rc = posix_spawnp(&pid, "sox", &fa, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&fa);
+  if (rc != 0) return -1;
+  int status = 0;
+  rusage ru{};
+  if (wait4(pid, &status, 0, &ru) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return -1;
+  return ru.ru_utime.tv_sec + ru.ru_utime.tv_usec / 1e6 + ru.ru_stime.tv_sec +
+         ru.ru_stime.tv_usec / 1e6;
+}
+
+struct Target {
+  const char* name;
+  EncoderFormat format;
+  std::vector<std::string> soxOutput;  // sox arguments after the input file
+};
+
+Target TargetOf(int index) {
+  const std::string mp3Extra = Le16(1) + Le32(2) + Le16(144) + Le16(1) + Le16(1393);
+  switch (index) {
+    case 0:
+      return {"gsm610", {0x31, 1, 8000, 1625, 65, 0, Le16(320)}, {"-e", "gsm-full-rate"}};
+    case 1:
+      return {"ima_adpcm", {0x11, 1, 8000, 4055, 256, 4, Le16(505)}, {"-e", "ima-adpcm"}};
+    case 2:
+      return {"alaw_mono", {6, 1, 8000, 8000, 1, 8, ""}, {"-e", "a-law"}};
+    default:
+      return {"mp3_16k", {0x55, 1, 8000, 2000, 1, 0, mp3Extra}, {"-C", "16"}};
+  }
+}
+
+void BM_ConvertOneHour(benchmark::State& state) {
+  const Family family = state.range(0) == 0 ? Family::kVB : Family::kVA;
+  const Target target = TargetOf(static_cast<int>(state.range(1)));
+  Folder& spools = Spools();
+  const std::string spool = family == Family::kVB ? spools.vb : spools.va;
+  const bool mp3 = target.format.tag == 0x55;
+  const std::string soxOut = spools.path + (mp3 ? "/sox.mp3" : "/sox.wav");
+
+  double ours = 0, theirs = 0;
+  for (auto _ : state) {
+    sn::FakeClock clock;
+    sn::manager::ConversionEnv env{clock, {}, {}};
+    sn::manager::ConversionRequest r;
+    r.spoolPath = spool;
+    r.family = family;
+    r.target = target.format;
+    r.destFolder = spools.path;
+    r.storeName = "bench.wav";
+    const double before = ProcessCpuSeconds();
+    const auto out = sn::manager::ConvertRecording(r, env);
+    ours += ProcessCpuSeconds() - before;
+    if (out.result != sn::manager::ConversionResult::kOk) {
+      state.SkipWithError(sn::manager::ToString(out.result));
+      return;
+    }
+    std::filesystem::remove(out.tempPath);
+
+    std::vector<std::string> args = {"sox", spool};
+    args.insert(args.end(), target.soxOutput.begin(), target.soxOutput.end());
+    if (family != Family::kVB) args.insert(args.end(), {"-c", "1"});  // mix down as we do
+    args.push_back(soxOut);
+    const double sox = SoxCpuSeconds(args);
+    if (sox <= 0) {
+      state.SkipWithError("sox failed");
+      return;
+    }
+    theirs += sox;
+    std::filesystem::remove(soxOut);
+  }
+  state.counters["cpu_vs_sox"] = ours / theirs;
+  state.counters["our_cpu_s"] = ours / state.iterations();
+  state.counters["sox_cpu_s"] = theirs / state.iterations();
+  state.SetLabel(std::string(family == Family::kVB ? "VB " : "VA ") + target.name);
+}
+
+BENCHMARK(BM_ConvertOneHour)
+    ->ArgsProduct({{0, 1}, {0, 1, 2, 3}})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

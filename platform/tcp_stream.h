@@ -1,0 +1,61 @@
+#pragma once
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+namespace sn {
+
+// A failed socket operation. Callers usually abandon the whole exchange on it.
+class TcpError : public std::runtime_error {
+ public:
+  enum class Kind { kTimeout, kClosed, kFailed };
+  TcpError(Kind kind, const std::string& what) : std::runtime_error(what), kind_(kind) {}
+  Kind kind() const { return kind_; }
+
+ private:
+  Kind kind_;
+};
+
+// One TCP connection with bounded waits: every read and write has a time-out, so a stalled
+// or vanished peer never blocks its caller for good. Writes never raise SIGPIPE.
+class TcpStream {
+ public:
+  using Millis = std::chrono::milliseconds;
+  static constexpr Millis kDefaultTimeout{5000};
+
+  TcpStream() = default;
+  // Takes ownership of a connected socket (for example one a server accepted).
+  explicit TcpStream(int fd);
+  ~TcpStream();
+  TcpStream(TcpStream&& other) noexcept;
+  TcpStream& operator=(TcpStream&& other) noexcept;
+  TcpStream(const TcpStream&) = delete;
+  TcpStream& operator=(const TcpStream&) = delete;
+
+  // Connects to host (a name or a numeric address) and port within `timeout`.
+  static TcpStream Connect(const std::string& host, uint16_t port, Millis timeout);
+
+  void SetReadTimeout(Millis t) { readTimeout_ = t; }
+  void SetWriteTimeout(Millis t) { writeTimeout_ = t; }
+
+  // Reads exactly n bytes; the read time-out bounds the whole read. Throws TcpError when it
+  // runs out, when the peer closes before n bytes came, or on a socket error.
+  void ReadExactly(void* buffer, size_t n);
+  // Writes all n bytes within the write time-out, or throws TcpError.
+  void WriteAll(const void* buffer, size_t n);
+
+  bool IsOpen() const { return fd_ >= 0; }
+  int fd() const { return fd_; }
+  // The peer's numeric address ("127.0.0.1"); empty when unknown.
+  std::string PeerAddress() const;
+  void Close();
+
+ private:
+  int fd_ = -1;
+  Millis readTimeout_ = kDefaultTimeout;
+  Millis writeTimeout_ = kDefaultTimeout;
+};
+
+}  // namespace sn

@@ -1,0 +1,47 @@
+#pragma once
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "common/audio_encoder.h"
+
+namespace sn::test {
+
+// Storage formats as the codecs describe them (WAVEFORMATEX fields and format bytes).
+struct NamedFormat {
+  const char* name;
+  EncoderFormat format;
+};
+
+inline void PrintTo(const NamedFormat& f, std::ostream* os) {
+  *os << f.name;
+}
+
+inline std::string Le16(uint16_t v) {
+  return std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)};
+}
+inline std::string Le32(uint32_t v) {
+  std::string s;
+  for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+  return s;
+}
+// MPEGLAYER3WAVEFORMAT's 12 bytes: id 1, flags 2 (padding off), block size, 1 frame, delay.
+inline std::string Mp3Extra(uint16_t blockSize) {
+  return Le16(1) + Le32(2) + Le16(blockSize) + Le16(1) + Le16(1393);
+}
+
+inline std::vector<NamedFormat> StorageFormats() {
+  return {
+      {"Pcm8Mono", {1, 1, 8000, 8000, 1, 8, ""}},
+      {"Pcm16Mono", {1, 1, 8000, 16000, 2, 16, ""}},
+      {"AlawMono", {6, 1, 8000, 8000, 1, 8, ""}},
+      {"MulawMono", {7, 1, 8000, 8000, 1, 8, ""}},
+      {"ImaMono", {0x11, 1, 8000, 4055, 256, 4, Le16(505)}},
+      {"ImaStereo", {0x11, 2, 8000, 8110, 512, 4, Le16(505)}},
+      {"Gsm610", {0x31, 1, 8000, 1625, 65, 0, Le16(320)}},
+      {"Mp3Mono16k", {0x55, 1, 8000, 2000, 1, 0, Mp3Extra(144)}},
+      {"Mp3Stereo32k", {0x55, 2, 8000, 4000, 1, 0, Mp3Extra(288)}},
+  };
+}
+
+}  // namespace sn::test
