@@ -6,13 +6,16 @@
 #include <gtest/gtest.h>
 
 #include "common/calls_schema.h"
+#include "common/date_time_text.h"
 #include "common/play_notice.h"
 #include "common/recording_trailer.h"
+#include "manager/transfer_split.h"
 #include "support/temp_dir.h"
 
 namespace sn::manager {
 namespace {
 
+using std::chrono::milliseconds;
 using std::chrono::seconds;
 
 constexpr const char* kVb = "ZOVRAK_VB100001";
@@ -124,7 +127,7 @@ class ProcessorTest : public ::testing::Test {
   InProcessLock noticeLock, storeLock;
   PlayNoticeWriter notices;
   ScriptedConverter converter;
-  NoTransferSplit splitter;
+  SpoolTransferSplitter splitter{managerDir, log};
   FileRecordingProcessor processor;
   ManagerSettings base;
 };
@@ -364,6 +367,102 @@ TEST_F(ProcessorTest, ToneNumbersOnlyForVb) {
   const RecordingJob job = Spool(kVa, "5", 44 + 3 * 16000, "A5");
   ASSERT_EQ(processor.Process(job), ProcessResult::kDone);
   EXPECT_EQ(Rows().at(0).number, "");
+}
+
+// A transferred call on the trunk T1 of the VB recorder: its leg to extension 102 ended 25.5 s
+// after the start (the entry the CTI follower noted last), the call itself went to 101.
+class TransferredCallTest : public ProcessorTest {
+ protected:
+  TransferredCallTest() {
+    const auto start = FromLocal(LocalDateTime{2024, 3, 5, 10, 15, 30});
+    clock.Set(start + seconds(30));
+    lists.Append(CallEntry{"5551234", "101", "cid", "T1", 0, start + seconds(3)});
+    lists.Append(CallEntry{"5551234", "102", "cid", "T1", 1, start + milliseconds(25500)});
+  }
+  // 40 s of VB audio, each second its own byte value, so that every slice is told apart.
+  RecordingJob TransferredSpool() {
+    const RecordingJob job = Spool(kVb, "1", 44 + 40 * 8000, "T1");
+    std::string bytes = test::ReadWholeFile(SpoolPath(job));
+    for (size_t i = 44; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i - 44) / 8000 + 1);
+    test::WriteWholeFile(SpoolPath(job), bytes);
+    audio = bytes.substr(44);
+    return job;
+  }
+  ManagerSettings Cti(bool split) {
+    ManagerSettings s = base;
+    s.numberMode = 3;
+    s.splitTransfers = split;
+    return s;
+  }
+  std::vector<std::string> SpoolRecordings() {
+    std::vector<std::string> out;
+    for (const auto& name : test::ListFolder(managerDir + "/TempData"))
+      if (name.rfind("play", 0) != 0) out.push_back(name);
+    return out;
+  }
+  std::string audio;
+};
+
+TEST_F(TransferredCallTest, SplitPartsAreStoredWithRowsOfIext0Then1) {
+  Use(Cti(true));
+  const RecordingJob job = TransferredSpool();
+  ASSERT_EQ(processor.Process(job), ProcessResult::kDone);
+
+  EXPECT_TRUE(SpoolRecordings().empty());
+  const std::string first = test::ReadWholeFile(DayFolder() + "/T1101530.wav");
+  const std::string second = test::ReadWholeFile(DayFolder() + "/T1101555.wav");
+  ASSERT_EQ(first.size(), 44u + 25 * 8000 + 200);
+  ASSERT_EQ(second.size(), 44u + 15 * 8000 + 200);
+  EXPECT_TRUE(first.substr(44, 25 * 8000) == audio.substr(0, 25 * 8000));
+  EXPECT_TRUE(second.substr(44, 15 * 8000) == audio.substr(25 * 8000));
+  EXPECT_EQ(first.substr(first.size() - 200),
+            RecordingTrailer(BuildTagText("5551234", "102", "cid")));
+  EXPECT_EQ(second.substr(second.size() - 200),
+            RecordingTrailer(BuildTagText("5551234", "101", "cid")));
+
+  const auto r = Rows();
+  ASSERT_EQ(r.size(), 2u);
+  EXPECT_EQ(r[0], (CallRow{"T1", "20240305", "10:15:30", "00:00:25", "102", 0, "5551234", "cid",
+                           " ", 0}));
+  EXPECT_EQ(r[1], (CallRow{"T1", "20240305", "10:15:55", "00:00:15", "101", 1, "5551234", "cid",
+                           " ", 0}));
+  EXPECT_EQ(Notices().size(), 2u);
+}
+
+TEST_F(TransferredCallTest, AStoredWholeCallHasARowPerLegOfIext0Then2) {
+  Use(Cti(false));
+  const RecordingJob job = TransferredSpool();
+  ASSERT_EQ(processor.Process(job), ProcessResult::kDone);
+
+  EXPECT_TRUE(SpoolRecordings().empty());
+  const std::string stored = test::ReadWholeFile(DayFolder() + "/T1101530.wav");
+  EXPECT_EQ(stored.size(), 44u + 40 * 8000 + 200);
+  EXPECT_EQ(stored.substr(stored.size() - 200),
+            RecordingTrailer(BuildTagText("5551234", "102,101", "cid")));
+  const auto r = Rows();
+  ASSERT_EQ(r.size(), 2u);
+  EXPECT_EQ(r[0], (CallRow{"T1", "20240305", "10:15:30", "00:00:25", "102", 0, "5551234", "cid",
+                           " ", 0}));
+  EXPECT_EQ(r[1], (CallRow{"T1", "20240305", "10:15:55", "00:00:15", "101", 2, "5551234", "cid",
+                           " ", 0}));
+}
+
+TEST_F(TransferredCallTest, APartTheFilterLeavesOutIsDeletedFromTheSpool) {
+  ManagerSettings s = Cti(true);
+  s.recFilter = 0;
+  s.excludeList = "102";
+  Use(s);
+  const RecordingJob job = TransferredSpool();
+  ASSERT_EQ(processor.Process(job), ProcessResult::kDone);
+
+  EXPECT_TRUE(SpoolRecordings().empty());
+  EXPECT_FALSE(test::FileExists(DayFolder() + "/T1101530.wav"));
+  const std::string second = test::ReadWholeFile(DayFolder() + "/T1101555.wav");
+  EXPECT_TRUE(second.substr(44, 15 * 8000) == audio.substr(25 * 8000));
+  const auto r = Rows();
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0].ext, "101");
+  EXPECT_EQ(r[0].time, "10:15:55");
 }
 
 }  // namespace
