@@ -33,6 +33,7 @@ void WorkerControl::Adjust(const ManagerSettings& settings) {
     EmptyCallLists();
     callAccounting_ = factory_.StartCallAccounting(settings.tariffFolder);
     tariffFolder_ = settings.tariffFolder;
+    if (!callAccounting_) log_.Write("Поток учёта звонков не запущен");
   }
 
   const bool wantCti = settings.numberMode == 3;
@@ -40,6 +41,7 @@ void WorkerControl::Adjust(const ManagerSettings& settings) {
   if (wantCti && !cti_) {
     EmptyCallLists();
     cti_ = factory_.StartCti();
+    if (!cti_) log_.Write("Поток CTI не запущен");
   }
 
   const RetentionValues values{settings.keepDays, settings.sizeLimit, settings.recFolder};
@@ -48,6 +50,7 @@ void WorkerControl::Adjust(const ManagerSettings& settings) {
   if (wantRetention && !retention_) {
     retention_ = factory_.StartRetention(values);
     retentionValues_ = values;
+    if (!retention_) log_.Write("Поток удаления старых записей не запущен");
   }
 }
 
