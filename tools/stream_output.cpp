@@ -1,0 +1,76 @@
+#include "tools/stream_output.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <vector>
+
+namespace sn::tools {
+namespace {
+
+bool WriteAll(int fd, const uint8_t* data, size_t size, std::string* error) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (error) *error = std::string("write failed: ") + std::strerror(errno);
+      return false;
+    }
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool WriteStream(StreamGenerator& generator, const std::string& path, OutputOptions options,
+                 Clock& clock, std::stop_token stop, std::string* error) {
+  struct stat st {};
+  const bool fifo = ::stat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
+  if (fifo) {
+    options.paced = true;
+    // A reader that goes away must end the writing with an error, not the process.
+    std::signal(SIGPIPE, SIG_IGN);
+  }
+  const int fd = fifo ? ::open(path.c_str(), O_WRONLY | O_CLOEXEC)
+                      : ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    if (error) *error = path + ": " + std::strerror(errno);
+    return false;
+  }
+  // Paced output goes out in 20 ms pieces, each when the time for its first byte has come.
+  const uint64_t rate = generator.bytesPerSecond();
+  std::vector<uint8_t> piece(options.paced ? rate / 50 : 1 << 16);
+  const auto start = clock.Monotonic();
+  uint64_t sent = 0;
+  bool ok = true;
+  while (ok && !stop.stop_requested()) {
+    const size_t n = generator.Read(piece.data(), piece.size());
+    if (n == 0) {
+      if (!options.loop || generator.totalBytes() == 0) break;
+      generator.Rewind();
+      continue;
+    }
+    if (options.paced) {
+      const auto due = start + std::chrono::milliseconds(sent * 1000 / rate);
+      const auto now = clock.Monotonic();
+      if (due > now &&
+          !clock.SleepFor(std::chrono::duration_cast<Clock::Duration>(due - now), stop))
+        break;
+    }
+    ok = WriteAll(fd, piece.data(), n, error);
+    sent += n;
+  }
+  if (::close(fd) != 0 && ok) {
+    if (error) *error = path + ": " + std::strerror(errno);
+    ok = false;
+  }
+  return ok;
+}
+
+}  // namespace sn::tools
