@@ -13,6 +13,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 
 #include "support/audio_formats.h"
 #include "support/audio_oracle.h"
+#include "support/failing_encoder.h"
 #include "support/temp_dir.h"
 
 namespace sn::manager {
@@ -284,28 +285,6 @@ TEST(Conversion, HeaderLengthOfSpoolFiles) {
   EXPECT_FALSE(IsTemporaryStoreName(".part"));
 }
 
-// An encoder that fails at its n-th Encode call, or at Flush.
-class FailingEncoder : public AudioEncoder {
- public:
-  FailingEncoder(std::unique_ptr<AudioEncoder> real, int failAt)
-      : real_(std::move(real)), failAt_(failAt) {}
-  EncoderStatus Open(const StoredAudioFormat& f, ByteSink& s) override { return real_->Open(f, s); }
-  EncoderStatus Encode(const int16_t* p, size_t n) override {
-    if (calls_++ == failAt_) return EncoderStatus::kCodecError;
-    return real_->Encode(p, n);
-  }
-  EncoderStatus Flush() override {
-    if (calls_ == failAt_) return EncoderStatus::kCodecError;
-    return real_->Flush();
-  }
-  size_t BufferBytes() const override { return real_->BufferBytes(); }
-
- private:
-  std::unique_ptr<AudioEncoder> real_;
-  int failAt_;
-  int calls_ = 0;
-};
-
 // A failure part-way leaves no file and names the failing stage in the log.
 TEST(Conversion, EncoderFailureLeavesNothing) {
   struct Case {
@@ -323,7 +302,7 @@ TEST(Conversion, EncoderFailureLeavesNothing) {
   for (const Case& c : cases) {
     Fixture fx;
     fx.env.makeEncoder = [&](const StoredAudioFormat& f) {
-      return std::make_unique<FailingEncoder>(MakeAudioEncoder(f), c.failAt);
+      return std::make_unique<test::FailingEncoder>(MakeAudioEncoder(f), c.failAt);
     };
     // Two full blocks and a rest.
     const size_t bytes = 2 * 32000 + 5000;
