@@ -41,7 +41,6 @@ std::string Lower(std::string text) {
   return text;
 }
 
-constexpr int kManagerLogAttempts = 20;
 
 }  // namespace
 
@@ -63,7 +62,7 @@ WintariffTh::WintariffTh(std::string tariffFolder, std::string managerDir, CallL
     : folder_(std::move(tariffFolder)),
       lists_(lists),
       clock_(clock),
-      log_(managerDir + "/SNManager.log", kManagerLogAttempts, clock) {}
+      log_(managerDir, clock) {}
 
 WintariffTh::~WintariffTh() {
   Stop();
@@ -126,7 +125,7 @@ void WintariffTh::ReadNewCalls(int count, bool registerFlag) {
   if (!table) {
     struct stat st {};
     const bool exists = ::stat(path.c_str(), &st) == 0;
-    log_.Write("Ошибка доступа к файлу " + path +
+    log_.Write(" Ошибка доступа к файлу " + path +
                (exists ? ". Файл существует." : ". Файл не существует."));
     return;
   }

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "common/log_file.h"
+#include "manager/manager_log.h"
 #include "manager/manager_state.h"
 #include "platform/clock.h"
 #include "platform/folder_watcher.h"
@@ -68,7 +69,7 @@ class WintariffTh {
   std::string folder_;  // as given
   CallLists& lists_;
   Clock& clock_;
-  TextLog log_;
+  ManagerLog log_;
   CallRecordIdentity remembered_;
   std::unique_ptr<FolderWatcher> watcher_;
   std::jthread thread_;

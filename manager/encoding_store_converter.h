@@ -1,5 +1,6 @@
 #pragma once
-#include <optional>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "common/audio_encoder.h"
@@ -9,20 +10,23 @@
 
 namespace sn::manager {
 
-// The storage format record of the settings (a wave format header of 18 bytes and its extra
-// bytes); nullopt when the bytes are too short for it or for the extra size they name.
-std::optional<EncoderFormat> StorageFormatOf(const std::string& record);
-
-// Converts with the system's own encoders; a format they cannot write, or a conversion that
-// fails, leaves the recording to be stored unconverted.
+// Converts with the system's own encoders into the storage format of the settings (the 18 + X
+// bytes of `fmt1` or `fmt2`). A format they cannot write, or a conversion that fails, is
+// logged with the converter's texts, leaves no file behind and leaves the recording to be
+// stored unconverted.
 class EncodingStoreConverter : public StoreConverter {
  public:
-  EncodingStoreConverter(Clock& clock, ManagerLog& log) : clock_(clock), log_(log) {}
+  using EncoderMaker = std::function<std::unique_ptr<AudioEncoder>(const StoredAudioFormat&)>;
+
+  // `makeEncoder` empty: MakeAudioEncoder (tests inject failing encoders here).
+  EncodingStoreConverter(Clock& clock, ManagerLog& log, EncoderMaker makeEncoder = {})
+      : clock_(clock), log_(log), makeEncoder_(std::move(makeEncoder)) {}
   std::string Convert(const ConvertRequest& request) override;
 
  private:
   Clock& clock_;
   ManagerLog& log_;
+  EncoderMaker makeEncoder_;
 };
 
 }  // namespace sn::manager

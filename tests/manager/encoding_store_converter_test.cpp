@@ -17,15 +17,21 @@ std::string ALawMono() {
                      18);
 }
 
-TEST(EncodingStoreConverter, FormatRecords) {
-  const auto f = StorageFormatOf(ALawMono());
-  ASSERT_TRUE(f);
-  EXPECT_EQ(f->tag, 6);
-  EXPECT_EQ(f->bytesPerSecond, 8000u);
-  EXPECT_FALSE(StorageFormatOf(std::string(17, '\0')));
-  std::string withExtra = ALawMono();
-  withExtra[16] = 2;  // names two extra bytes that are not there
-  EXPECT_FALSE(StorageFormatOf(withExtra));
+// Bytes too few for a format record: nothing is written, the failed open is logged.
+TEST(EncodingStoreConverter, ATooShortFormatIsRefusedAndLogged) {
+  test::TempDir dir;
+  FakeClock clock;
+  ManagerLog log(dir.path(), clock);
+  EncodingStoreConverter converter(clock, log);
+  const std::string name = "005.03.2024 10 15 30 ZOVRAK_VB100001 - 2.wav";
+  test::WriteWholeFile(dir / name, "RIFF" + std::string(44 + 8000, '\x80'));
+  const std::string tag = BuildTagText("", "", "");
+  EXPECT_EQ(converter.Convert(
+                {dir / name, name, true, ALawMono().substr(0, 17), dir.path(), "L101530.wav", tag}),
+            "");
+  EXPECT_EQ(test::ListFolder(dir.path()), (std::vector<std::string>{name, kManagerLogName}));
+  const std::string logText = test::ReadWholeFile(dir / kManagerLogName);
+  EXPECT_NE(logText.find(" Ошибка конвертера vb-1 код 1\n"), std::string::npos) << logText;
 }
 
 TEST(EncodingStoreConverter, AVbRecordingIsStoredInTheChosenFormatWithItsTrailer) {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "manager/call_accounting_follower.h"
-#include "manager/cti_legs.h"
+#include "common/cti_legs.h"
 #include "manager/dbase_reader.h"
 #include "support/temp_dir.h"
 #include "tools/cti_event_writer.h"
@@ -100,7 +100,7 @@ TEST(CtiEventWriter, FourBlankPaddedFieldsOf50BytesIn1251) {
   EXPECT_EQ(CtiEventFileBytes({std::string(60, 'x'), "", "", ""}).substr(0, 51),
             std::string(50, 'x') + " ");
   // What the readers make of it.
-  EXPECT_EQ(manager::ParseCtiEventFields(bytes),
+  EXPECT_EQ(ParseCtiEventFields(bytes),
             (std::array<std::string, 4>{"CO12", "7", "Иван", ""}));
 }
 
@@ -158,7 +158,7 @@ TEST(FixtureCommands, SnCallsDbfAndSnCtiEvent) {
           (cti + " del '" + dir.path() + "' CO12 7 '' 5551234 --name 1 > '" + out + "'").c_str()),
       0);
   EXPECT_EQ(test::ReadWholeFile(out), dir / "del1" + "\n");
-  EXPECT_EQ(manager::ParseCtiEventFields(test::ReadWholeFile(dir / "del1")),
+  EXPECT_EQ(ParseCtiEventFields(test::ReadWholeFile(dir / "del1")),
             (std::array<std::string, 4>{"CO12", "7", "", "5551234"}));
 }
 

@@ -1,4 +1,4 @@
-#include "manager/cti_legs.h"
+#include "common/cti_legs.h"
 
 #include <algorithm>
 #include <charconv>
@@ -6,7 +6,7 @@
 #include "common/outside_text.h"
 #include "common/text_codec.h"
 
-namespace sn::manager {
+namespace sn {
 namespace {
 
 char Upper(char c) {
@@ -346,4 +346,4 @@ bool CtiLegBook::PairTrunks(size_t current) {
   return true;
 }
 
-}  // namespace sn::manager
+}  // namespace sn

@@ -8,7 +8,9 @@
 
 #include "platform/clock.h"
 
-namespace sn::manager {
+// Shared with the data server's CTI line monitor, so it lives here rather than in the manager.
+
+namespace sn {
 
 // What an event file of the outside CTI connector reports; the kind comes from the file's
 // name, the four 50-character fields from its first 200 bytes.
@@ -134,4 +136,4 @@ std::optional<int> ReadInteger(std::string_view text);
 // first eight of one of 9 or more beginning "DCS", trimmed.
 std::string CtiTrunkName(const std::string& party);
 
-}  // namespace sn::manager
+}  // namespace sn
