@@ -21,8 +21,8 @@ extern char** environ;
 
 namespace {
 
-using sn::EncoderFormat;
 using sn::Family;
+using sn::StoredAudioFormat;
 
 std::string Le16(uint16_t v) {
   return {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)};
@@ -129,7 +129,7 @@ double SoxCpuSeconds(const std::vector<std::string>& args) {
 
 struct Target {
   const char* name;
-  EncoderFormat format;
+  StoredAudioFormat format;
   std::vector<std::string> soxOutput;  // sox arguments after the input file
 };
 
@@ -137,13 +137,13 @@ Target TargetOf(int index) {
   const std::string mp3Extra = Le16(1) + Le32(2) + Le16(144) + Le16(1) + Le16(1393);
   switch (index) {
     case 0:
-      return {"gsm610", {0x31, 1, 8000, 1625, 65, 0, Le16(320)}, {"-e", "gsm-full-rate"}};
+      return {"gsm610", {{0x31, 1, 8000, 1625, 65, 0, 2}, Le16(320)}, {"-e", "gsm-full-rate"}};
     case 1:
-      return {"ima_adpcm", {0x11, 1, 8000, 4055, 256, 4, Le16(505)}, {"-e", "ima-adpcm"}};
+      return {"ima_adpcm", {{0x11, 1, 8000, 4055, 256, 4, 2}, Le16(505)}, {"-e", "ima-adpcm"}};
     case 2:
-      return {"alaw_mono", {6, 1, 8000, 8000, 1, 8, ""}, {"-e", "a-law"}};
+      return {"alaw_mono", {{6, 1, 8000, 8000, 1, 8, 0}, ""}, {"-e", "a-law"}};
     default:
-      return {"mp3_16k", {0x55, 1, 8000, 2000, 1, 0, mp3Extra}, {"-C", "16"}};
+      return {"mp3_16k", {{0x55, 1, 8000, 2000, 1, 0, 12}, mp3Extra}, {"-C", "16"}};
   }
 }
 
@@ -152,7 +152,7 @@ void BM_ConvertOneHour(benchmark::State& state) {
   const Target target = TargetOf(static_cast<int>(state.range(1)));
   Folder& spools = Spools();
   const std::string spool = family == Family::kVB ? spools.vb : spools.va;
-  const bool mp3 = target.format.tag == 0x55;
+  const bool mp3 = target.format.record.formatTag == sn::kFormatTagMpegLayer3;
   const std::string soxOut = spools.path + (mp3 ? "/sox.mp3" : "/sox.wav");
 
   double ours = 0, theirs = 0;

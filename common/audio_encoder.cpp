@@ -12,25 +12,25 @@ class NullSink : public ByteSink {
 
 }  // namespace
 
-std::unique_ptr<AudioEncoder> MakeAudioEncoder(const EncoderFormat& format) {
-  switch (format.tag) {
-    case format_tag::kPcm:
+std::unique_ptr<AudioEncoder> MakeAudioEncoder(const StoredAudioFormat& format) {
+  switch (format.record.formatTag) {
+    case kFormatTagPcm:
       return MakePcmEncoder();
-    case format_tag::kAlaw:
-    case format_tag::kMulaw:
+    case kFormatTagALaw:
+    case kFormatTagMuLaw:
       return MakeG711Encoder();
-    case format_tag::kImaAdpcm:
+    case kFormatTagImaAdpcm:
       return MakeImaAdpcmEncoder();
-    case format_tag::kGsm610:
+    case kFormatTagGsm610:
       return MakeGsmEncoder();
-    case format_tag::kMpegLayer3:
+    case kFormatTagMpegLayer3:
       return MakeMp3Encoder();
     default:
       return nullptr;
   }
 }
 
-bool CanEncode(const EncoderFormat& format) {
+bool CanEncode(const StoredAudioFormat& format) {
   auto encoder = MakeAudioEncoder(format);
   NullSink sink;
   return encoder && encoder->Open(format, sink) == EncoderStatus::kOk;

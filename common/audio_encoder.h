@@ -2,31 +2,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <string>
+
+#include "common/audio_format.h"
 
 namespace sn {
-
-// Format tags of the storage formats this build can write (WAVEFORMATEX wFormatTag).
-namespace format_tag {
-constexpr uint16_t kPcm = 1;
-constexpr uint16_t kAlaw = 6;
-constexpr uint16_t kMulaw = 7;
-constexpr uint16_t kImaAdpcm = 0x11;
-constexpr uint16_t kGsm610 = 0x31;
-constexpr uint16_t kMpegLayer3 = 0x55;
-}  // namespace format_tag
-
-// What an encoder is asked to write: the fields of a WAVEFORMATEX and its format-specific
-// bytes (cbSize = extraBytes.size()). The stored file's format chunk is exactly these fields.
-struct EncoderFormat {
-  uint16_t tag = 0;
-  uint16_t channels = 0;
-  uint32_t samplesPerSecond = 0;
-  uint32_t bytesPerSecond = 0;
-  uint16_t blockAlign = 0;
-  uint16_t bitsPerSample = 0;
-  std::string extraBytes;
-};
 
 // Results of encoder calls. The numbers are what the conversion log prints after "код".
 enum class EncoderStatus : uint32_t {
@@ -50,10 +29,11 @@ class ByteSink {
 // complete and carries the samples a unit leaves over into the next call. Flush() writes what
 // is left (see each codec for how a last partial unit is completed) and ends the stream.
 // Failures are returned, never thrown; after a failure the encoder refuses further calls.
+// The format is the storage format as held (the record and its format-specific bytes).
 class AudioEncoder {
  public:
   virtual ~AudioEncoder() = default;
-  virtual EncoderStatus Open(const EncoderFormat& format, ByteSink& sink) = 0;
+  virtual EncoderStatus Open(const StoredAudioFormat& format, ByteSink& sink) = 0;
   virtual EncoderStatus Encode(const int16_t* samples, size_t frames) = 0;
   virtual EncoderStatus Flush() = 0;
   // Bytes of working buffers the encoder holds at most, whatever the stream's length.
@@ -62,9 +42,9 @@ class AudioEncoder {
 
 // The encoder for a format, or nullptr when this build cannot write it. The format is checked
 // completely only by Open().
-std::unique_ptr<AudioEncoder> MakeAudioEncoder(const EncoderFormat& format);
+std::unique_ptr<AudioEncoder> MakeAudioEncoder(const StoredAudioFormat& format);
 // Whether MakeAudioEncoder(format) gives an encoder whose Open(format) accepts the format.
-bool CanEncode(const EncoderFormat& format);
+bool CanEncode(const StoredAudioFormat& format);
 
 // The per-codec makers behind MakeAudioEncoder.
 std::unique_ptr<AudioEncoder> MakePcmEncoder();

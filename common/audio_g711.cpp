@@ -1,9 +1,6 @@
 #include "common/audio_g711.h"
 
 #include <array>
-#include <memory>
-
-#include "common/audio_encoder.h"
 
 namespace sn {
 
@@ -77,61 +74,6 @@ constexpr auto kMulawDecode = [] {
   return t;
 }();
 
-// A-law or mu-law, one byte per sample, channels interleaved as given.
-class G711Encoder : public AudioEncoder {
- public:
-  EncoderStatus Open(const EncoderFormat& f, ByteSink& sink) override {
-    open_ = false;
-    if ((f.tag != format_tag::kAlaw && f.tag != format_tag::kMulaw) || f.bitsPerSample != 8 ||
-        (f.channels != 1 && f.channels != 2) || f.samplesPerSecond != 8000 ||
-        f.blockAlign != f.channels || f.bytesPerSecond != f.samplesPerSecond * f.channels)
-      return EncoderStatus::kUnsupported;
-    mulaw_ = f.tag == format_tag::kMulaw;
-    channels_ = f.channels;
-    sink_ = &sink;
-    open_ = true;
-    return EncoderStatus::kOk;
-  }
-
-  EncoderStatus Encode(const int16_t* samples, size_t frames) override {
-    if (!open_) return EncoderStatus::kNotOpen;
-    if (samples == nullptr && frames != 0) return Fail(EncoderStatus::kBadInput);
-    size_t count = frames * channels_;
-    while (count > 0) {
-      const size_t n = count < out_.size() ? count : out_.size();
-      if (mulaw_) {
-        for (size_t i = 0; i < n; ++i) out_[i] = kMulawEncode[(samples[i] >> 2) + 8192];
-      } else {
-        for (size_t i = 0; i < n; ++i) out_[i] = kAlawEncode[(samples[i] >> 4) + 2048];
-      }
-      if (!sink_->Write(out_.data(), n)) return Fail(EncoderStatus::kSinkError);
-      samples += n;
-      count -= n;
-    }
-    return EncoderStatus::kOk;
-  }
-
-  EncoderStatus Flush() override {
-    if (!open_) return EncoderStatus::kNotOpen;
-    open_ = false;  // nothing is held back: every sample is written by Encode
-    return EncoderStatus::kOk;
-  }
-
-  size_t BufferBytes() const override { return out_.size(); }
-
- private:
-  EncoderStatus Fail(EncoderStatus s) {
-    open_ = false;
-    return s;
-  }
-
-  std::array<uint8_t, 4096> out_{};
-  ByteSink* sink_ = nullptr;
-  bool mulaw_ = false;
-  bool open_ = false;
-  uint16_t channels_ = 1;
-};
-
 }  // namespace
 
 uint8_t LinearToAlaw(int16_t sample) {
@@ -147,15 +89,18 @@ int16_t MulawToLinear(uint8_t code) {
   return kMulawDecode[code];
 }
 
+void LinearToAlaw(const int16_t* samples, size_t count, uint8_t* codes) {
+  for (size_t i = 0; i < count; ++i) codes[i] = kAlawEncode[(samples[i] >> 4) + 2048];
+}
+void LinearToMulaw(const int16_t* samples, size_t count, uint8_t* codes) {
+  for (size_t i = 0; i < count; ++i) codes[i] = kMulawEncode[(samples[i] >> 2) + 8192];
+}
+
 void AlawToLinear(const uint8_t* codes, size_t count, int16_t* samples) {
   for (size_t i = 0; i < count; ++i) samples[i] = kAlawDecode[codes[i]];
 }
 void MulawToLinear(const uint8_t* codes, size_t count, int16_t* samples) {
   for (size_t i = 0; i < count; ++i) samples[i] = kMulawDecode[codes[i]];
-}
-
-std::unique_ptr<AudioEncoder> MakeG711Encoder() {
-  return std::make_unique<G711Encoder>();
 }
 
 }  // namespace sn

@@ -13,6 +13,8 @@ int16_t AlawToLinear(uint8_t code);
 uint8_t LinearToMulaw(int16_t sample);
 int16_t MulawToLinear(uint8_t code);
 
+void LinearToAlaw(const int16_t* samples, size_t count, uint8_t* codes);
+void LinearToMulaw(const int16_t* samples, size_t count, uint8_t* codes);
 void AlawToLinear(const uint8_t* codes, size_t count, int16_t* samples);
 void MulawToLinear(const uint8_t* codes, size_t count, int16_t* samples);
 

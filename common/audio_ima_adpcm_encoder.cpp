@@ -3,8 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "common/audio_encoder.h"
-#include "common/audio_frame_blocker.h"
+#include "common/audio_block_encoder.h"
 
 namespace sn {
 
@@ -63,66 +62,38 @@ uint8_t EncodeSample(ChannelState& st, int sample) {
 // IMA ADPCM in the Microsoft WAV block layout: per channel a 4-byte header (the block's first
 // sample as int16, the step index, a zero byte), then the other samples as 4-bit codes, low
 // nibble first, in runs of 8 samples (4 bytes) per channel in turn. The step index runs on
-// from block to block. A last partial block is completed with 16-bit silence (0), since WAV
-// readers take whole blocks only; the file is then up to one block longer than the input.
-class ImaAdpcmEncoder : public AudioEncoder {
+// from block to block. With the last block completed the file is up to one block longer
+// than the input.
+class ImaAdpcmEncoder : public BlockEncoder {
  public:
-  EncoderStatus Open(const EncoderFormat& f, ByteSink& sink) override {
-    open_ = false;
-    if (f.tag != format_tag::kImaAdpcm || f.bitsPerSample != 4 ||
-        (f.channels != 1 && f.channels != 2) || f.samplesPerSecond != 8000)
+  size_t BufferBytes() const override { return blockBufferBytes() + out_.capacity(); }
+
+ protected:
+  EncoderStatus Start(const StoredAudioFormat& format) override {
+    const AudioFormatRecord& f = format.record;
+    if (f.formatTag != kFormatTagImaAdpcm || f.bitsPerSample != 4 ||
+        (f.channels != 1 && f.channels != 2) || f.samplesPerSec != 8000)
       return EncoderStatus::kUnsupported;
     const size_t header = 4u * f.channels;
     if (f.blockAlign <= header || (f.blockAlign - header) % header != 0)
       return EncoderStatus::kUnsupported;
     const size_t spb = (f.blockAlign - header) / header * 8 + 1;
-    if (spb > kMaxSamplesPerBlock) return EncoderStatus::kUnsupported;
-    // The format-specific word, when present, is wSamplesPerBlock and must agree.
-    if (f.extraBytes.size() >= 2) {
-      const auto* e = reinterpret_cast<const uint8_t*>(f.extraBytes.data());
-      if (static_cast<size_t>(e[0] | (e[1] << 8)) != spb) return EncoderStatus::kUnsupported;
-    }
+    if (spb > kMaxSamplesPerBlock || !SamplesPerBlockAgrees(format, spb))
+      return EncoderStatus::kUnsupported;
     // Codecs round the byte rate of a block format; one either side is the same format.
-    const uint64_t rate = uint64_t{f.samplesPerSecond} * f.blockAlign / spb;
-    if (f.bytesPerSecond + 1 < rate || f.bytesPerSecond > rate + 1)
+    const uint64_t rate = uint64_t{f.samplesPerSec} * f.blockAlign / spb;
+    if (f.avgBytesPerSec + 1 < rate || f.avgBytesPerSec > rate + 1)
       return EncoderStatus::kUnsupported;
 
     channels_ = f.channels;
     samplesPerBlock_ = spb;
-    blocker_.Reset(spb, channels_);
+    SetBlock(spb, channels_);
     out_.assign(f.blockAlign, 0);
     state_ = {};
-    sink_ = &sink;
-    open_ = true;
     return EncoderStatus::kOk;
   }
 
-  EncoderStatus Encode(const int16_t* samples, size_t frames) override {
-    if (!open_) return EncoderStatus::kNotOpen;
-    if (samples == nullptr && frames != 0) return Fail(EncoderStatus::kBadInput);
-    while (frames > 0) {
-      if (blocker_.Take(samples, frames)) {
-        if (EncoderStatus s = WriteBlock(); s != EncoderStatus::kOk) return s;
-      }
-    }
-    return EncoderStatus::kOk;
-  }
-
-  EncoderStatus Flush() override {
-    if (!open_) return EncoderStatus::kNotOpen;
-    if (blocker_.pending() > 0) {
-      blocker_.PadWithSilence();
-      if (EncoderStatus s = WriteBlock(); s != EncoderStatus::kOk) return s;
-    }
-    open_ = false;
-    return EncoderStatus::kOk;
-  }
-
-  size_t BufferBytes() const override { return blocker_.bufferBytes() + out_.capacity(); }
-
- private:
-  EncoderStatus WriteBlock() {
-    const int16_t* in = blocker_.block();
+  EncoderStatus EncodeBlock(const int16_t* in) override {
     const size_t ch = channels_;
     for (size_t c = 0; c < ch; ++c) {
       ChannelState& st = state_[c];
@@ -145,22 +116,14 @@ class ImaAdpcmEncoder : public AudioEncoder {
         }
       }
     }
-    if (!sink_->Write(out_.data(), out_.size())) return Fail(EncoderStatus::kSinkError);
-    return EncoderStatus::kOk;
+    return Emit(out_.data(), out_.size());
   }
 
-  EncoderStatus Fail(EncoderStatus s) {
-    open_ = false;
-    return s;
-  }
-
-  FrameBlocker blocker_;
+ private:
   std::vector<uint8_t> out_;
   std::array<ChannelState, 2> state_{};
-  ByteSink* sink_ = nullptr;
   size_t channels_ = 1;
   size_t samplesPerBlock_ = 0;
-  bool open_ = false;
 };
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <cstdarg>
 #include <memory>
 
-#include "common/audio_encoder.h"
+#include "common/audio_encoder_base.h"
 
 namespace sn {
 
@@ -23,17 +23,19 @@ void Quiet(const char*, va_list) {}
 // 576 samples at 8000 Hz, mono or joint stereo as the format's channels say, with no Xing/Info
 // frame and no ID3 tag (a WAV holds only audio frames). LAME pads its last frame with silence
 // and starts with its encoder delay, as every MP3 does.
-class Mp3Encoder : public AudioEncoder {
+class Mp3Encoder : public EncoderBase {
  public:
-  ~Mp3Encoder() override { Close(); }
+  ~Mp3Encoder() override { Release(); }
 
-  EncoderStatus Open(const EncoderFormat& f, ByteSink& sink) override {
-    open_ = false;
-    Close();
-    if (f.tag != format_tag::kMpegLayer3 || (f.channels != 1 && f.channels != 2) ||
-        f.samplesPerSecond != 8000 || f.bytesPerSecond % 125 != 0)
+  size_t BufferBytes() const override { return sizeof(out_) + sizeof(left_) + sizeof(right_); }
+
+ protected:
+  EncoderStatus Start(const StoredAudioFormat& format) override {
+    const AudioFormatRecord& f = format.record;
+    if (f.formatTag != kFormatTagMpegLayer3 || (f.channels != 1 && f.channels != 2) ||
+        f.samplesPerSec != 8000 || f.avgBytesPerSec % 125 != 0)
       return EncoderStatus::kUnsupported;
-    const int kbps = static_cast<int>(f.bytesPerSecond / 125);
+    const int kbps = static_cast<int>(f.avgBytesPerSec / 125);
     if (kbps < 8 || kbps > 64 || kbps % 8 != 0) return EncoderStatus::kUnsupported;
 
     lame_ = lame_init();
@@ -42,32 +44,23 @@ class Mp3Encoder : public AudioEncoder {
     lame_set_debugf(lame_, Quiet);
     lame_set_msgf(lame_, Quiet);
     lame_set_num_channels(lame_, f.channels);
-    lame_set_in_samplerate(lame_, static_cast<int>(f.samplesPerSecond));
-    lame_set_out_samplerate(lame_, static_cast<int>(f.samplesPerSecond));
+    lame_set_in_samplerate(lame_, static_cast<int>(f.samplesPerSec));
+    lame_set_out_samplerate(lame_, static_cast<int>(f.samplesPerSec));
     lame_set_mode(lame_, f.channels == 1 ? MONO : JOINT_STEREO);
     lame_set_VBR(lame_, vbr_off);
     lame_set_brate(lame_, kbps);
     lame_set_bWriteVbrTag(lame_, 0);
     lame_set_write_id3tag_automatic(lame_, 0);
-    if (lame_init_params(lame_) < 0) {
-      Close();
-      return EncoderStatus::kUnsupported;
-    }
+    if (lame_init_params(lame_) < 0) return EncoderStatus::kUnsupported;
     // Refuse what LAME would silently write otherwise than the format says.
-    if (lame_get_out_samplerate(lame_) != static_cast<int>(f.samplesPerSecond) ||
-        lame_get_brate(lame_) != kbps || (f.channels == 2 && lame_get_mode(lame_) == MONO)) {
-      Close();
+    if (lame_get_out_samplerate(lame_) != static_cast<int>(f.samplesPerSec) ||
+        lame_get_brate(lame_) != kbps || (f.channels == 2 && lame_get_mode(lame_) == MONO))
       return EncoderStatus::kUnsupported;
-    }
     channels_ = f.channels;
-    sink_ = &sink;
-    open_ = true;
     return EncoderStatus::kOk;
   }
 
-  EncoderStatus Encode(const int16_t* samples, size_t frames) override {
-    if (!open_) return EncoderStatus::kNotOpen;
-    if (samples == nullptr && frames != 0) return Fail(EncoderStatus::kBadInput);
+  EncoderStatus EncodeFrames(const int16_t* samples, size_t frames) override {
     while (frames > 0) {
       const size_t n = frames < kChunkFrames ? frames : kChunkFrames;
       int produced;
@@ -82,50 +75,34 @@ class Mp3Encoder : public AudioEncoder {
         produced = lame_encode_buffer(lame_, left_.data(), right_.data(), static_cast<int>(n),
                                       out_.data(), static_cast<int>(out_.size()));
       }
-      if (EncoderStatus s = Emit(produced); s != EncoderStatus::kOk) return s;
+      if (EncoderStatus s = EmitProduced(produced); s != EncoderStatus::kOk) return s;
       samples += n * channels_;
       frames -= n;
     }
     return EncoderStatus::kOk;
   }
 
-  EncoderStatus Flush() override {
-    if (!open_) return EncoderStatus::kNotOpen;
-    const int produced = lame_encode_flush(lame_, out_.data(), static_cast<int>(out_.size()));
-    if (EncoderStatus s = Emit(produced); s != EncoderStatus::kOk) return s;
-    open_ = false;
-    Close();
-    return EncoderStatus::kOk;
+  EncoderStatus FinishStream() override {
+    return EmitProduced(lame_encode_flush(lame_, out_.data(), static_cast<int>(out_.size())));
   }
 
-  size_t BufferBytes() const override { return sizeof(out_) + sizeof(left_) + sizeof(right_); }
-
- private:
-  EncoderStatus Emit(int produced) {
-    if (produced < 0) return Fail(EncoderStatus::kCodecError);
-    if (produced > 0 && !sink_->Write(out_.data(), static_cast<size_t>(produced)))
-      return Fail(EncoderStatus::kSinkError);
-    return EncoderStatus::kOk;
-  }
-
-  EncoderStatus Fail(EncoderStatus s) {
-    open_ = false;
-    Close();
-    return s;
-  }
-
-  void Close() {
+  void Release() override {
     if (lame_ != nullptr) lame_close(lame_);
     lame_ = nullptr;
+  }
+
+ private:
+  EncoderStatus EmitProduced(int produced) {
+    if (produced < 0) return EncoderStatus::kCodecError;
+    if (produced == 0) return EncoderStatus::kOk;
+    return Emit(out_.data(), static_cast<size_t>(produced));
   }
 
   lame_global_flags* lame_ = nullptr;
   std::array<unsigned char, kOutBytes> out_{};
   std::array<short, kChunkFrames> left_{};
   std::array<short, kChunkFrames> right_{};
-  ByteSink* sink_ = nullptr;
   uint16_t channels_ = 1;
-  bool open_ = false;
 };
 
 }  // namespace

@@ -73,10 +73,7 @@ class Cursor {
         remaining() - static_cast<size_t>(x) < kAudioFormatRecordSize)
       Fail(at, std::string("длина формата ") + field + " (" + std::to_string(x) +
                    ") не помещается в остаток файла");
-    StoredAudioFormat f;
-    f.record = ParseAudioFormatRecord(Take(kAudioFormatRecordSize, field));
-    f.extra = std::string(Take(static_cast<size_t>(x), field));
-    return f;
+    return *ParseStoredAudioFormat(Take(kAudioFormatRecordSize + static_cast<size_t>(x), field));
   }
 
  private:
@@ -112,8 +109,7 @@ void PutFormat(std::string& out, CodecList list, const std::optional<StoredAudio
   const StoredAudioFormat f = held ? *held : NativeFormat(list);
   const bool native = IsNativeFormat(list, f.record);
   PutInt(out, native ? 0 : static_cast<int32_t>(f.extra.size()));
-  out += AudioFormatRecordBytes(f.record);
-  if (!native) out += f.extra;
+  out += native ? AudioFormatRecordBytes(f.record) : StoredAudioFormatBytes(f);
 }
 
 const char* FormatName(CodecList list) {
@@ -121,6 +117,16 @@ const char* FormatName(CodecList list) {
 }
 
 }  // namespace
+
+std::string StoredAudioFormatBytes(const StoredAudioFormat& format) {
+  return AudioFormatRecordBytes(format.record) + format.extra;
+}
+
+std::optional<StoredAudioFormat> ParseStoredAudioFormat(std::string_view bytes) {
+  if (bytes.size() < kAudioFormatRecordSize) return std::nullopt;
+  return StoredAudioFormat{ParseAudioFormatRecord(bytes),
+                           std::string(bytes.substr(kAudioFormatRecordSize))};
+}
 
 bool ParseSettings(std::string_view bytes, SettingsData& out, std::string& error) {
   try {

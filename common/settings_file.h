@@ -28,6 +28,12 @@ enum class SettingsResult {
   kFailed,   // the file could not be read or written
 };
 
+// A storage format as the file holds it after its count X: the 18-byte record, then the X
+// format-specific bytes (the record's cbSize is kept as it stands, X being what counts).
+std::string StoredAudioFormatBytes(const StoredAudioFormat& format);
+// From those 18 + X bytes; nullopt when fewer than 18.
+std::optional<StoredAudioFormat> ParseStoredAudioFormat(std::string_view recordAndExtra);
+
 // Parses the whole file. Every count and length is checked against the bytes that remain
 // before it is used; on any fault `out` is left as it was and `error` says where.
 bool ParseSettings(std::string_view bytes, SettingsData& out, std::string& error);

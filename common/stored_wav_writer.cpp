@@ -10,10 +10,6 @@ namespace sn {
 
 namespace {
 
-void Put16(std::string& s, uint16_t v) {
-  s.push_back(static_cast<char>(v & 0xFF));
-  s.push_back(static_cast<char>(v >> 8));
-}
 void Put32(std::string& s, uint32_t v) {
   for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
 }
@@ -24,8 +20,10 @@ StoredWavWriter::~StoredWavWriter() {
   Abandon();
 }
 
-std::string StoredWavWriter::Header(const EncoderFormat& format, uint32_t dataSize) {
-  const auto f = static_cast<uint32_t>(18 + format.extraBytes.size());
+std::string StoredWavWriter::Header(const StoredAudioFormat& format, uint32_t dataSize) {
+  const auto f = static_cast<uint32_t>(kAudioFormatRecordSize + format.extra.size());
+  AudioFormatRecord record = format.record;
+  record.cbSize = static_cast<uint16_t>(format.extra.size());
   std::string h;
   h.reserve(28 + f);
   h += "RIFF";
@@ -33,29 +31,23 @@ std::string StoredWavWriter::Header(const EncoderFormat& format, uint32_t dataSi
   h += "WAVE";
   h += "fmt ";
   Put32(h, f);
-  Put16(h, format.tag);
-  Put16(h, format.channels);
-  Put32(h, format.samplesPerSecond);
-  Put32(h, format.bytesPerSecond);
-  Put16(h, format.blockAlign);
-  Put16(h, format.bitsPerSample);
-  Put16(h, static_cast<uint16_t>(format.extraBytes.size()));
-  h += format.extraBytes;
+  h += AudioFormatRecordBytes(record);
+  h += format.extra;
   h += "data";
   Put32(h, dataSize);
   return h;
 }
 
-bool StoredWavWriter::Create(const std::string& path, const EncoderFormat& format,
+bool StoredWavWriter::Create(const std::string& path, const StoredAudioFormat& format,
                              uint32_t placeholderDataSize) {
   Abandon();
   error_ = 0;
   dataBytes_ = 0;
-  if (format.extraBytes.size() > 0xFFFF - 18) {
+  if (format.extra.size() > 0xFFFF - kAudioFormatRecordSize) {
     error_ = EINVAL;
     return false;
   }
-  formatLength_ = 18 + format.extraBytes.size();
+  formatLength_ = kAudioFormatRecordSize + format.extra.size();
   buffer_.clear();
   buffer_.reserve(kBufferBytes);
   fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);

@@ -5,12 +5,14 @@
 #include <vector>
 
 #include "common/audio_encoder.h"
+#include "common/audio_format.h"
 
 namespace sn {
 
 // A converted recording as the store keeps it (little-endian, f = 18 + extra size):
 //   0 "RIFF", 4 RIFF size = f + data size + 20, 8 "WAVE", 12 "fmt ", 16 f,
-//   20 the format (tag, channels, samples/s, bytes/s, align, bits, extra size, extra bytes),
+//   20 the format (tag, channels, samples/s, bytes/s, align, bits, extra size, extra bytes;
+//   the extra size written is the count of extra bytes, so the chunk reads back whole),
 //   20 + f "data", 24 + f data size, 28 + f the audio; no other chunk. A trailer may follow
 //   the audio; it counts in neither size.
 class StoredWavWriter final : public ByteSink {
@@ -21,11 +23,12 @@ class StoredWavWriter final : public ByteSink {
   StoredWavWriter& operator=(const StoredWavWriter&) = delete;
 
   // The header bytes for a format and data size.
-  static std::string Header(const EncoderFormat& format, uint32_t dataSize);
+  static std::string Header(const StoredAudioFormat& format, uint32_t dataSize);
 
   // Creates `path`, which must not exist (O_EXCL), and writes the header with the given
   // placeholder data size. False on failure (error() tells why).
-  bool Create(const std::string& path, const EncoderFormat& format, uint32_t placeholderDataSize);
+  bool Create(const std::string& path, const StoredAudioFormat& format,
+              uint32_t placeholderDataSize);
   // Appends audio; counts into the data size. False when the bytes were not all written or
   // the data would no longer fit the 32-bit size fields.
   bool Write(const uint8_t* data, size_t size) override;

@@ -67,7 +67,7 @@ class Conversion {
   ConversionResult Convert() {
     step_ = "0";  // the caller holds "mutexconv"
     const bool vb = r_.family == Family::kVB;
-    const uint16_t targetChannels = r_.target.channels;
+    const uint16_t targetChannels = r_.target.record.channels;
 
     encoder_ = env_.makeEncoder ? env_.makeEncoder(r_.target) : MakeAudioEncoder(r_.target);
     if (!encoder_) {
@@ -106,7 +106,7 @@ class Conversion {
     if (!vb) rest -= rest % 2;  // whole sample pairs only
 
     // The header first carries the usual estimate; the real sizes replace it at the end.
-    const uint64_t estimate = uint64_t{r_.target.bytesPerSecond} * 8 * fullBlocks;
+    const uint64_t estimate = uint64_t{r_.target.record.avgBytesPerSec} * 8 * fullBlocks;
     if (!CreateStoreFile(estimate > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<uint32_t>(estimate)))
       return ConversionResult::kStoreUnwritable;
 

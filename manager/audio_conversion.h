@@ -27,10 +27,10 @@ const char* ToString(ConversionResult result);
 struct ConversionRequest {
   std::string spoolPath;  // the finished recording in TempData
   Family family = Family::kVB;
-  EncoderFormat target;    // fmt1 for VB, fmt2 for VA and VC
-  std::string destFolder;  // the day folder of the store
-  std::string storeName;   // the final name there; the temporary name is made from it
-  std::string trailer;     // bytes appended after the audio as they go into the file (may be empty)
+  StoredAudioFormat target;  // fmt1 for VB, fmt2 for VA and VC
+  std::string destFolder;    // the day folder of the store
+  std::string storeName;     // the final name there; the temporary name is made from it
+  std::string trailer;  // bytes appended after the audio as they go into the file (may be empty)
 };
 
 struct ConversionOutcome {
@@ -47,7 +47,7 @@ struct ConversionEnv {
   // date, time and a blank before it), e.g. "Ошибка конвертера vb-4 код 3". May be empty.
   std::function<void(const std::string&)> log;
   // The encoder for the target format; MakeAudioEncoder when empty. Tests inject faults here.
-  std::function<std::unique_ptr<AudioEncoder>(const EncoderFormat&)> makeEncoder;
+  std::function<std::unique_ptr<AudioEncoder>(const StoredAudioFormat&)> makeEncoder;
 };
 
 // Converts a spool recording into a stored file of the target format, streaming it in blocks

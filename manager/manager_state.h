@@ -19,8 +19,8 @@ struct ManagerSettings {
   int32_t recFilter = 0;
   std::string excludeList;  // number lists as stored, not expanded
   std::string includeList;
-  std::string fmt1;  // storage format of VB recordings: 18 + X bytes (format record + extra)
-  std::string fmt2;  // storage format of VA and VC recordings
+  std::string fmt1;         // storage format of VB recordings: 18 + X bytes (format record + extra)
+  std::string fmt2;         // storage format of VA and VC recordings
   int32_t keepDays = 0;     // handed to retention when it starts
   int32_t sizeLimit = 100;  // per cent of the store's disk
   bool splitTransfers = false;
@@ -90,13 +90,26 @@ struct RecordingJob {
   std::string lineName;   // trimmed, UTF-8
   bool vbFamily = false;
   bool toneDialling = false;  // VB only: the line dials by tone
+  int attempt = 1;            // 1 on hand-over; the spool watcher counts its retries
 };
 
-// Files one finished recording: the recording processor.
+// How the processing of a recording ended. Nothing recorded is lost on the way: a recording
+// that could not be filed stays in TempData.
+enum class ProcessResult {
+  kDone,        // filed, discarded by the rules (too short, filtered) or gone from the spool
+  kRetryLater,  // the store or the settings cannot be reached now: hand the same job over again
+                // after kProcessRetryPause, as long as the file is in the spool
+  kFailed,      // processing failed: hand it over again after kProcessRetryPause while
+                // attempt < kMaxProcessAttempts; after that it is left in the spool (logged)
+};
+constexpr int kMaxProcessAttempts = 5;
+constexpr std::chrono::seconds kProcessRetryPause{30};
+
+// Files one finished recording: the recording processor. Safe to call from several threads.
 class RecordingProcessor {
  public:
   virtual ~RecordingProcessor() = default;
-  virtual void Process(const RecordingJob& job) = 0;
+  virtual ProcessResult Process(const RecordingJob& job) = 0;
 };
 
 }  // namespace sn::manager

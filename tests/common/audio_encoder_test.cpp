@@ -38,14 +38,14 @@ std::vector<int16_t> Tones(size_t frames, int channels) {
   return s;
 }
 
-std::string EncodeAll(const EncoderFormat& f, const std::vector<int16_t>& s, size_t chunk) {
+std::string EncodeAll(const StoredAudioFormat& f, const std::vector<int16_t>& s, size_t chunk) {
   auto e = MakeAudioEncoder(f);
   CollectingSink sink;
   EXPECT_EQ(e->Open(f, sink), EncoderStatus::kOk);
-  const size_t frames = s.size() / f.channels;
+  const size_t frames = s.size() / f.record.channels;
   for (size_t at = 0; at < frames; at += chunk) {
     const size_t n = std::min(chunk, frames - at);
-    EXPECT_EQ(e->Encode(s.data() + at * f.channels, n), EncoderStatus::kOk);
+    EXPECT_EQ(e->Encode(s.data() + at * f.record.channels, n), EncoderStatus::kOk);
   }
   EXPECT_EQ(e->Flush(), EncoderStatus::kOk);
   return sink.bytes;
@@ -55,8 +55,8 @@ class EveryFormat : public ::testing::TestWithParam<NamedFormat> {};
 
 // The bytes do not depend on how the input was cut: leftovers are carried, not padded.
 TEST_P(EveryFormat, OutputDoesNotDependOnChunking) {
-  const EncoderFormat& f = GetParam().format;
-  const auto s = Tones(8000 + 77, f.channels);
+  const StoredAudioFormat& f = GetParam().format;
+  const auto s = Tones(8000 + 77, f.record.channels);
   const std::string whole = EncodeAll(f, s, s.size());
   EXPECT_FALSE(whole.empty());
   EXPECT_EQ(EncodeAll(f, s, 1), whole);
@@ -66,17 +66,17 @@ TEST_P(EveryFormat, OutputDoesNotDependOnChunking) {
 // Output leaves the encoder while it is fed, not at the end: what it holds back is bounded
 // by one codec unit (one MP3 frame plus LAME's look-ahead and bit reservoir).
 TEST_P(EveryFormat, StreamsWhileFed) {
-  const EncoderFormat& f = GetParam().format;
+  const StoredAudioFormat& f = GetParam().format;
   auto e = MakeAudioEncoder(f);
   CollectingSink sink;
   ASSERT_EQ(e->Open(f, sink), EncoderStatus::kOk);
-  const auto s = Tones(4000, f.channels);
+  const auto s = Tones(4000, f.record.channels);
   const size_t buffers = e->BufferBytes();
   for (int second = 1; second <= 20; ++second) {
     for (int half = 0; half < 2; ++half) ASSERT_EQ(e->Encode(s.data(), 4000), EncoderStatus::kOk);
-    const double expected = static_cast<double>(f.bytesPerSecond) * second;
-    EXPECT_GE(sink.bytes.size(), expected - f.bytesPerSecond * 0.5) << second;
-    EXPECT_LE(sink.bytes.size(), expected + f.blockAlign) << second;
+    const double expected = static_cast<double>(f.record.avgBytesPerSec) * second;
+    EXPECT_GE(sink.bytes.size(), expected - f.record.avgBytesPerSec * 0.5) << second;
+    EXPECT_LE(sink.bytes.size(), expected + f.record.blockAlign) << second;
     EXPECT_EQ(e->BufferBytes(), buffers);
   }
   ASSERT_EQ(e->Flush(), EncoderStatus::kOk);
@@ -84,12 +84,12 @@ TEST_P(EveryFormat, StreamsWhileFed) {
 }
 
 TEST_P(EveryFormat, SinkFailureIsReturnedAndStops) {
-  const EncoderFormat& f = GetParam().format;
+  const StoredAudioFormat& f = GetParam().format;
   auto e = MakeAudioEncoder(f);
   CollectingSink sink;
   sink.failAfter = 0;
   ASSERT_EQ(e->Open(f, sink), EncoderStatus::kOk);
-  const auto s = Tones(16000, f.channels);
+  const auto s = Tones(16000, f.record.channels);
   EncoderStatus st = e->Encode(s.data(), 16000);
   if (st == EncoderStatus::kOk) st = e->Flush();
   EXPECT_EQ(st, EncoderStatus::kSinkError);
@@ -126,20 +126,20 @@ TEST(BlockCodecs, ImaBlockHeader) {
 }
 
 TEST(Factory, RefusesWhatItCannotWrite) {
-  EXPECT_EQ(MakeAudioEncoder(EncoderFormat{2, 1, 8000, 4096, 256, 4, std::string(32, '\0')}),
+  EXPECT_EQ(MakeAudioEncoder(test::Format(2, 1, 8000, 4096, 256, 4, std::string(32, '\0'))),
             nullptr);  // Microsoft ADPCM
-  const std::vector<EncoderFormat> refused = {
-      {0x31, 2, 8000, 3250, 130, 0, test::Le16(320)},    // GSM stereo
-      {0x31, 1, 11025, 2239, 65, 0, test::Le16(320)},    // GSM at another rate
-      {0x11, 1, 8000, 4055, 256, 4, test::Le16(500)},    // IMA, wrong samples per block
-      {0x11, 1, 8000, 4055, 250, 4, test::Le16(505)},    // IMA, broken block size
-      {0x55, 1, 8000, 4001, 1, 0, test::Mp3Extra(144)},  // MP3, no such bit rate
-      {0x55, 1, 8000, 9000, 1, 0, test::Mp3Extra(144)},  // MP3 72 kbit/s at 8 kHz
-      {1, 1, 8000, 8000, 1, 12, ""},                     // 12-bit PCM
-      {6, 1, 16000, 16000, 1, 8, ""},                    // A-law at 16 kHz
+  const std::vector<StoredAudioFormat> refused = {
+      test::Format(0x31, 2, 8000, 3250, 130, 0, test::Le16(320)),    // GSM stereo
+      test::Format(0x31, 1, 11025, 2239, 65, 0, test::Le16(320)),    // GSM at another rate
+      test::Format(0x11, 1, 8000, 4055, 256, 4, test::Le16(500)),    // IMA, wrong samples per block
+      test::Format(0x11, 1, 8000, 4055, 250, 4, test::Le16(505)),    // IMA, broken block size
+      test::Format(0x55, 1, 8000, 4001, 1, 0, test::Mp3Extra(144)),  // MP3, no such bit rate
+      test::Format(0x55, 1, 8000, 9000, 1, 0, test::Mp3Extra(144)),  // MP3 72 kbit/s at 8 kHz
+      test::Format(1, 1, 8000, 8000, 1, 12, ""),                     // 12-bit PCM
+      test::Format(6, 1, 16000, 16000, 1, 8, ""),                    // A-law at 16 kHz
   };
   for (const auto& f : refused) {
-    EXPECT_FALSE(CanEncode(f)) << f.tag << " " << f.bytesPerSecond;
+    EXPECT_FALSE(CanEncode(f)) << f.record.formatTag << " " << f.record.avgBytesPerSec;
   }
   for (const auto& nf : test::StorageFormats()) EXPECT_TRUE(CanEncode(nf.format)) << nf.name;
 }

@@ -375,5 +375,21 @@ TEST(PasswordHash, VerifiesOnlyTheRightPassword) {
   EXPECT_FALSE(VerifyPassword("", "x"));
 }
 
+// The 18 + X bytes of a held format: the record as the file had it, then X bytes; a cbSize
+// that disagrees with X is kept, X counts.
+TEST(StoredAudioFormatBytes, RecordThenFormatBytes) {
+  const std::string bytes(
+      "\x31\x00\x01\x00\x40\x1F\x00\x00\x59\x06\x00\x00\x41\x00\x00\x00\x05\x00\x40\x01", 20);
+  const auto f = ParseStoredAudioFormat(bytes);
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f->record.formatTag, 0x31);
+  EXPECT_EQ(f->record.avgBytesPerSec, 1625u);
+  EXPECT_EQ(f->record.cbSize, 5);
+  EXPECT_EQ(f->extra, std::string("\x40\x01", 2));
+  EXPECT_EQ(StoredAudioFormatBytes(*f), bytes);
+  EXPECT_FALSE(ParseStoredAudioFormat(bytes.substr(0, 17)));
+  EXPECT_EQ(ParseStoredAudioFormat(bytes.substr(0, 18))->extra, "");
+}
+
 }  // namespace
 }  // namespace sn

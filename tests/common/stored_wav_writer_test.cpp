@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/audio_formats.h"
 #include "support/temp_dir.h"
 
 namespace sn {
@@ -21,7 +22,7 @@ std::string Le16(uint16_t v) {
 TEST(StoredWavWriter, LayoutWithExtraBytes) {
   test::TempDir dir;
   const std::string extra = Le16(1) + Le32(2) + Le16(144) + Le16(1) + Le16(1393);
-  const EncoderFormat mp3{0x55, 1, 8000, 2000, 1, 0, extra};
+  const StoredAudioFormat mp3 = test::Format(0x55, 1, 8000, 2000, 1, 0, extra);
   StoredWavWriter w;
   ASSERT_TRUE(w.Create(dir / "a.wav", mp3, 16000));
   const std::string audio = "\xFF\xE3\x18\xC4xyz";
@@ -41,7 +42,7 @@ TEST(StoredWavWriter, LayoutWithExtraBytes) {
 
 TEST(StoredWavWriter, LayoutWithoutExtraBytesAndPlaceholderSizes) {
   test::TempDir dir;
-  const EncoderFormat alaw{6, 1, 8000, 8000, 1, 8, ""};
+  const StoredAudioFormat alaw = test::Format(6, 1, 8000, 8000, 1, 8, "");
   EXPECT_EQ(StoredWavWriter::Header(alaw, 1000),
             "RIFF" + Le32(1038) + "WAVE" + "fmt " + Le32(18) + Le16(6) + Le16(1) + Le32(8000) +
                 Le32(8000) + Le16(1) + Le16(8) + Le16(0) + "data" + Le32(1000));
@@ -62,7 +63,7 @@ TEST(StoredWavWriter, NeverReplacesAFile) {
   test::TempDir dir;
   test::WriteWholeFile(dir / "c.wav", "keep");
   StoredWavWriter w;
-  EXPECT_FALSE(w.Create(dir / "c.wav", EncoderFormat{6, 1, 8000, 8000, 1, 8, ""}, 0));
+  EXPECT_FALSE(w.Create(dir / "c.wav", test::Format(6, 1, 8000, 8000, 1, 8, ""), 0));
   EXPECT_EQ(w.error(), EEXIST);
   EXPECT_EQ(test::ReadWholeFile(dir / "c.wav"), "keep");
 }

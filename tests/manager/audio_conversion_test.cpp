@@ -13,6 +13,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 
 #include "support/audio_formats.h"
 #include "support/audio_oracle.h"
+#include "support/failing_encoder.h"
 #include "support/temp_dir.h"
 
 namespace sn::manager {
@@ -78,7 +79,7 @@ struct Fixture {
   std::vector<std::string> log;
   ConversionEnv env{clock, [this](const std::string& m) { log.push_back(m); }, {}};
 
-  ConversionRequest Request(Family family, const EncoderFormat& target,
+  ConversionRequest Request(Family family, const StoredAudioFormat& target,
                             const std::string& spoolBytes) {
     const std::string name = family == Family::kVB ? "007.03.2026 09 05 02 ZOVRAK_VB100001 - 2.wav"
                                                    : "007.03.2026 09 05 02 ZOVRAK_VA100001 - 7.wav";
@@ -111,7 +112,7 @@ std::vector<int16_t> Reference(const std::string& spoolPath, int targetChannels)
 
 struct CodecCase {
   const char* name;
-  EncoderFormat format;
+  StoredAudioFormat format;
   size_t framesPerBlock;  // 1: sample codecs; whole blocks are padded
   bool mpeg;
   // Least signal-to-noise ratio (dB) of the decoded file against the source, per source.
@@ -165,18 +166,19 @@ TEST_P(Convert, DecodesToTheSourceAudio) {
 
   // The header as the store defines it, f = 18 + extra size.
   const std::string file = test::ReadWholeFile(out.tempPath);
-  const size_t f = 18 + c.format.extraBytes.size();
+  const size_t f = 18 + c.format.extra.size();
   ASSERT_EQ(file.size(), 28 + f + out.dataBytes + 200);
   EXPECT_EQ(out.fileBytes, file.size());
   EXPECT_EQ(file.substr(0, 4), "RIFF");
   EXPECT_EQ(file.substr(4, 4), Le32(static_cast<uint32_t>(f + out.dataBytes + 20)));
   EXPECT_EQ(file.substr(8, 8), "WAVEfmt ");
   EXPECT_EQ(file.substr(16, 4), Le32(static_cast<uint32_t>(f)));
-  EXPECT_EQ(file.substr(20, 18), Le16(c.format.tag) + Le16(c.format.channels) + Le32(8000) +
-                                     Le32(c.format.bytesPerSecond) + Le16(c.format.blockAlign) +
-                                     Le16(c.format.bitsPerSample) +
-                                     Le16(static_cast<uint16_t>(c.format.extraBytes.size())));
-  EXPECT_EQ(file.substr(38, c.format.extraBytes.size()), c.format.extraBytes);
+  EXPECT_EQ(file.substr(20, 18), Le16(c.format.record.formatTag) + Le16(c.format.record.channels) +
+                                     Le32(8000) + Le32(c.format.record.avgBytesPerSec) +
+                                     Le16(c.format.record.blockAlign) +
+                                     Le16(c.format.record.bitsPerSample) +
+                                     Le16(static_cast<uint16_t>(c.format.extra.size())));
+  EXPECT_EQ(file.substr(38, c.format.extra.size()), c.format.extra);
   EXPECT_EQ(file.substr(20 + f, 4), "data");
   EXPECT_EQ(file.substr(24 + f, 4), Le32(out.dataBytes));
   EXPECT_EQ(file.substr(file.size() - 200), std::string(200, 'Z'));
@@ -191,25 +193,25 @@ TEST_P(Convert, DecodesToTheSourceAudio) {
     dec = test::DecodeWavWithSndfile(plain);
   }
   ASSERT_TRUE(dec.ok) << dec.error;
-  EXPECT_EQ(dec.channels, c.format.channels);
+  EXPECT_EQ(dec.channels, c.format.record.channels);
   EXPECT_EQ(dec.sampleRate, 8000);
-  const std::vector<int16_t> ref = Reference(r.spoolPath, c.format.channels);
-  ASSERT_EQ(ref.size() / c.format.channels, frames);
+  const std::vector<int16_t> ref = Reference(r.spoolPath, c.format.record.channels);
+  ASSERT_EQ(ref.size() / c.format.record.channels, frames);
   if (c.mpeg) {
     // LAME's encoder delay and padding of the last frame, and the decoder's delay.
     EXPECT_GE(dec.frames(), frames);
     EXPECT_LE(dec.frames(), frames + 3000);
   } else {
     const size_t blocks = (frames + c.framesPerBlock - 1) / c.framesPerBlock;
-    EXPECT_EQ(out.dataBytes, blocks * c.format.blockAlign);
+    EXPECT_EQ(out.dataBytes, blocks * c.format.record.blockAlign);
     // libsndfile counts one GSM block more than a WAV holds (sox reads the same file to the
     // exact length); the frames beyond the data are not compared.
-    const size_t oracleExtra = c.format.tag == format_tag::kGsm610 ? 320 : 0;
+    const size_t oracleExtra = c.format.record.formatTag == kFormatTagGsm610 ? 320 : 0;
     EXPECT_EQ(dec.frames(), blocks * c.framesPerBlock + oracleExtra);
   }
   size_t lag = 0;
-  const double snr =
-      test::SnrDb(ref, dec.samples, c.format.channels, c.mpeg ? 2500 : 0, c.mpeg ? 1200 : 0, &lag);
+  const double snr = test::SnrDb(ref, dec.samples, c.format.record.channels, c.mpeg ? 2500 : 0,
+                                 c.mpeg ? 1200 : 0, &lag);
   EXPECT_GE(snr, vb ? c.minSnrVb : c.minSnrVa) << "lag " << lag;
   RecordProperty("snr", std::to_string(snr));
 }
@@ -222,8 +224,8 @@ INSTANTIATE_TEST_SUITE_P(Formats, Convert,
                                   (std::get<1>(info.param) == Family::kVB ? "FromVb" : "FromVa");
                          });
 
-const EncoderFormat kGsm = test::StorageFormats()[6].format;
-const EncoderFormat kAlaw = test::StorageFormats()[2].format;
+const StoredAudioFormat kGsm = test::StorageFormats()[6].format;
+const StoredAudioFormat kAlaw = test::StorageFormats()[2].format;
 
 // A VB recording of 5 s into GSM 06.10 (1625 bytes per second): one full block of 32000
 // bytes (100 GSM blocks) and a rest of 8000 bytes (25 blocks) give 8125 bytes.
@@ -283,28 +285,6 @@ TEST(Conversion, HeaderLengthOfSpoolFiles) {
   EXPECT_FALSE(IsTemporaryStoreName(".part"));
 }
 
-// An encoder that fails at its n-th Encode call, or at Flush.
-class FailingEncoder : public AudioEncoder {
- public:
-  FailingEncoder(std::unique_ptr<AudioEncoder> real, int failAt)
-      : real_(std::move(real)), failAt_(failAt) {}
-  EncoderStatus Open(const EncoderFormat& f, ByteSink& s) override { return real_->Open(f, s); }
-  EncoderStatus Encode(const int16_t* p, size_t n) override {
-    if (calls_++ == failAt_) return EncoderStatus::kCodecError;
-    return real_->Encode(p, n);
-  }
-  EncoderStatus Flush() override {
-    if (calls_ == failAt_) return EncoderStatus::kCodecError;
-    return real_->Flush();
-  }
-  size_t BufferBytes() const override { return real_->BufferBytes(); }
-
- private:
-  std::unique_ptr<AudioEncoder> real_;
-  int failAt_;
-  int calls_ = 0;
-};
-
 // A failure part-way leaves no file and names the failing stage in the log.
 TEST(Conversion, EncoderFailureLeavesNothing) {
   struct Case {
@@ -321,8 +301,8 @@ TEST(Conversion, EncoderFailureLeavesNothing) {
   };
   for (const Case& c : cases) {
     Fixture fx;
-    fx.env.makeEncoder = [&](const EncoderFormat& f) {
-      return std::make_unique<FailingEncoder>(MakeAudioEncoder(f), c.failAt);
+    fx.env.makeEncoder = [&](const StoredAudioFormat& f) {
+      return std::make_unique<test::FailingEncoder>(MakeAudioEncoder(f), c.failAt);
     };
     // Two full blocks and a rest.
     const size_t bytes = 2 * 32000 + 5000;
@@ -341,10 +321,10 @@ TEST(Conversion, EncoderFailureLeavesNothing) {
 
 TEST(Conversion, UnsupportedFormatWritesNothing) {
   Fixture fx;
-  const EncoderFormat msAdpcm{2, 1, 8000, 4096, 256, 4, std::string(32, '\0')};
-  const EncoderFormat gsmStereo{0x31, 2, 8000, 3250, 130, 0, Le16(320)};
+  const StoredAudioFormat msAdpcm = test::Format(2, 1, 8000, 4096, 256, 4, std::string(32, '\0'));
+  const StoredAudioFormat gsmStereo = test::Format(0x31, 2, 8000, 3250, 130, 0, Le16(320));
   for (Family family : {Family::kVB, Family::kVC}) {
-    for (const EncoderFormat& f : {msAdpcm, gsmStereo}) {
+    for (const StoredAudioFormat& f : {msAdpcm, gsmStereo}) {
       fx.log.clear();
       ConversionRequest r = fx.Request(
           family, f, family == Family::kVB ? VbSpool(VbAudio(8000)) : VaSpool(VaAudio(8000)));
@@ -396,7 +376,7 @@ class HeapProbe : public AudioEncoder {
  public:
   HeapProbe(std::unique_ptr<AudioEncoder> real, size_t* peak)
       : real_(std::move(real)), peak_(peak) {}
-  EncoderStatus Open(const EncoderFormat& f, ByteSink& s) override {
+  EncoderStatus Open(const StoredAudioFormat& f, ByteSink& s) override {
     return Sample(real_->Open(f, s));
   }
   EncoderStatus Encode(const int16_t* p, size_t n) override { return Sample(real_->Encode(p, n)); }
@@ -416,14 +396,14 @@ class HeapProbe : public AudioEncoder {
 // size (a whole 10-minute VA recording would be 9.6 MB), and report the same buffers.
 TEST(Conversion, MemoryStaysFlat) {
   const auto f = test::StorageFormats();
-  for (const EncoderFormat& target : {f[4].format, f[6].format, f[7].format}) {
+  for (const StoredAudioFormat& target : {f[4].format, f[6].format, f[7].format}) {
     size_t peaks[2] = {0, 0}, buffers[2] = {0, 0};
     for (int i = 0; i < 2; ++i) {
       Fixture fx;
       const size_t frames = i == 0 ? 80000 : 4800000;
       ConversionRequest r = fx.Request(Family::kVA, target, VaSpool(VaAudio(frames)));
       size_t peak = 0;
-      fx.env.makeEncoder = [&](const EncoderFormat& fmt) {
+      fx.env.makeEncoder = [&](const StoredAudioFormat& fmt) {
         return std::make_unique<HeapProbe>(MakeAudioEncoder(fmt), &peak);
       };
       const size_t base = LiveHeapBytes();
@@ -433,9 +413,9 @@ TEST(Conversion, MemoryStaysFlat) {
       peaks[i] = peak - base;
       buffers[i] = out.bufferBytes;
     }
-    EXPECT_EQ(buffers[0], buffers[1]) << target.tag;
-    EXPECT_LE(peaks[1], peaks[0] + 16384) << target.tag << " " << peaks[0];
-    EXPECT_LT(peaks[1], 2u << 20) << target.tag;
+    EXPECT_EQ(buffers[0], buffers[1]) << target.record.formatTag;
+    EXPECT_LE(peaks[1], peaks[0] + 16384) << target.record.formatTag << " " << peaks[0];
+    EXPECT_LT(peaks[1], 2u << 20) << target.record.formatTag;
   }
 }
 

@@ -3,14 +3,14 @@
 #include <string>
 #include <vector>
 
-#include "common/audio_encoder.h"
+#include "common/audio_format.h"
 
 namespace sn::test {
 
 // Storage formats as the codecs describe them (WAVEFORMATEX fields and format bytes).
 struct NamedFormat {
   const char* name;
-  EncoderFormat format;
+  StoredAudioFormat format;
 };
 
 inline void PrintTo(const NamedFormat& f, std::ostream* os) {
@@ -30,17 +30,26 @@ inline std::string Mp3Extra(uint16_t blockSize) {
   return Le16(1) + Le32(2) + Le16(blockSize) + Le16(1) + Le16(1393);
 }
 
+// A format from its WAVEFORMATEX fields and format bytes; cbSize is the count of those bytes.
+inline StoredAudioFormat Format(uint16_t tag, uint16_t channels, uint32_t samplesPerSec,
+                                uint32_t bytesPerSec, uint16_t blockAlign, uint16_t bits,
+                                const std::string& extra) {
+  return {{tag, channels, samplesPerSec, bytesPerSec, blockAlign, bits,
+           static_cast<uint16_t>(extra.size())},
+          extra};
+}
+
 inline std::vector<NamedFormat> StorageFormats() {
   return {
-      {"Pcm8Mono", {1, 1, 8000, 8000, 1, 8, ""}},
-      {"Pcm16Mono", {1, 1, 8000, 16000, 2, 16, ""}},
-      {"AlawMono", {6, 1, 8000, 8000, 1, 8, ""}},
-      {"MulawMono", {7, 1, 8000, 8000, 1, 8, ""}},
-      {"ImaMono", {0x11, 1, 8000, 4055, 256, 4, Le16(505)}},
-      {"ImaStereo", {0x11, 2, 8000, 8110, 512, 4, Le16(505)}},
-      {"Gsm610", {0x31, 1, 8000, 1625, 65, 0, Le16(320)}},
-      {"Mp3Mono16k", {0x55, 1, 8000, 2000, 1, 0, Mp3Extra(144)}},
-      {"Mp3Stereo32k", {0x55, 2, 8000, 4000, 1, 0, Mp3Extra(288)}},
+      {"Pcm8Mono", Format(1, 1, 8000, 8000, 1, 8, "")},
+      {"Pcm16Mono", Format(1, 1, 8000, 16000, 2, 16, "")},
+      {"AlawMono", Format(6, 1, 8000, 8000, 1, 8, "")},
+      {"MulawMono", Format(7, 1, 8000, 8000, 1, 8, "")},
+      {"ImaMono", Format(0x11, 1, 8000, 4055, 256, 4, Le16(505))},
+      {"ImaStereo", Format(0x11, 2, 8000, 8110, 512, 4, Le16(505))},
+      {"Gsm610", Format(0x31, 1, 8000, 1625, 65, 0, Le16(320))},
+      {"Mp3Mono16k", Format(0x55, 1, 8000, 2000, 1, 0, Mp3Extra(144))},
+      {"Mp3Stereo32k", Format(0x55, 2, 8000, 4000, 1, 0, Mp3Extra(288))},
   };
 }
 

@@ -1,0 +1,162 @@
+#include "manager/call_rows.h"
+
+#include "common/date_time_text.h"
+#include "common/outside_text.h"
+#include "common/seconds_to_time_text.h"
+#include "common/store_path.h"
+
+namespace sn::manager {
+namespace {
+
+// "hhmmss" -> "hh:mm:ss"; another text is kept as it is.
+std::string RowTimeText(const std::string& hhmmss) {
+  if (hhmmss.size() != 6) return hhmmss;
+  return hhmmss.substr(0, 2) + ":" + hhmmss.substr(2, 2) + ":" + hhmmss.substr(4, 2);
+}
+
+CallRow BaseRow(const StoredCall& c) {
+  CallRow row;
+  row.co = BlankControlCharacters(c.lineName);
+  row.number = BlankControlCharacters(c.number);
+  row.callerId = BlankControlCharacters(c.callerId);
+  return row;
+}
+
+// "dd.mm.yyyy" + "hhmmss" -> broken-down time; false when they are not such texts.
+bool ParseStart(const std::string& date, const std::string& hhmmss, LocalDateTime& t) {
+  if (DayFolderName(date).empty() || hhmmss.size() != 6) return false;
+  for (char ch : hhmmss)
+    if (ch < '0' || ch > '9') return false;
+  t.day = std::stoi(date.substr(0, 2));
+  t.month = std::stoi(date.substr(3, 2));
+  t.year = std::stoi(date.substr(6, 4));
+  t.hour = std::stoi(hhmmss.substr(0, 2));
+  t.minute = std::stoi(hhmmss.substr(2, 2));
+  t.second = std::stoi(hhmmss.substr(4, 2));
+  return true;
+}
+
+// Calendar step by whole seconds, without time-zone rules.
+LocalDateTime PlusSeconds(LocalDateTime t, int seconds) {
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  int s = t.hour * 3600 + t.minute * 60 + t.second + seconds;
+  while (s >= 86400) {
+    s -= 86400;
+    const bool leap = (t.year % 4 == 0 && t.year % 100 != 0) || t.year % 400 == 0;
+    const int days = kDays[t.month - 1] + (t.month == 2 && leap ? 1 : 0);
+    if (++t.day > days) {
+      t.day = 1;
+      if (++t.month > 12) {
+        t.month = 1;
+        ++t.year;
+      }
+    }
+  }
+  t.hour = s / 3600;
+  t.minute = s % 3600 / 60;
+  t.second = s % 60;
+  return t;
+}
+
+}  // namespace
+
+std::string RowLengthText(int64_t seconds) {
+  if (seconds < 0) seconds = 0;
+  if (seconds > INT32_MAX) seconds = INT32_MAX;
+  return SecondsToTimeText(static_cast<int32_t>(seconds), ":");
+}
+
+std::vector<CallRow> RowsOfWholeRecording(const StoredCall& c) {
+  std::vector<CallRow> rows;
+  CallRow first = BaseRow(c);
+  first.date = DayFolderName(c.date);
+  first.time = RowTimeText(c.storedTime);
+  first.length = RowLengthText(c.durationSeconds);
+  first.iext = kCallFirstRow;
+  if (c.extensions.size() < 2) {
+    for (const auto& e : c.extensions) first.ext += BlankControlCharacters(e);
+    rows.push_back(first);
+    return rows;
+  }
+  first.ext = BlankControlCharacters(c.extensions[0]);
+
+  if (c.numberMode == 3 && c.legs.size() == c.extensions.size()) {
+    for (size_t m = 0; m < c.legs.size(); ++m) {
+      const CallLeg& leg = c.legs[m];
+      CallRow row = BaseRow(c);
+      const int64_t audio = leg.size > 44 ? static_cast<int64_t>(leg.size - 44) : 0;
+      row.length = RowLengthText(audio / c.byteRate);
+      row.ext = BlankControlCharacters(c.extensions[m]);
+      if (m == 0) {
+        // The first leg starts with the recording: its row names the stored file.
+        row.date = first.date;
+        row.time = first.time;
+        row.iext = kCallFirstRow;
+      } else {
+        row.date = DayFolderName(leg.start.substr(0, 10));
+        row.time = leg.start.size() >= 19 ? leg.start.substr(11, 8) : std::string();
+        row.iext = kCallFurtherLeg;
+      }
+      rows.push_back(row);
+    }
+    return rows;
+  }
+
+  rows.push_back(first);
+  LocalDateTime t;
+  const bool timed = ParseStart(c.date, c.storedTime, t);
+  for (size_t k = 1; k < c.extensions.size(); ++k) {
+    CallRow row = BaseRow(c);
+    if (timed) {
+      const LocalDateTime at = PlusSeconds(t, static_cast<int>(k));
+      row.date = DayFolderName(DateText(at));
+      row.time = TimeText(at);
+    } else {
+      row.date = first.date;
+      row.time = first.time;
+    }
+    row.length = "00:00:00";
+    row.ext = BlankControlCharacters(c.extensions[k]);
+    row.iext = kCallFurtherLeg;
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+CallRow RowOfPart(const std::string& lineName, const std::string& date,
+                  const std::string& storedTime, int64_t durationSeconds,
+                  const std::string& extension, bool firstPart, const std::string& number,
+                  const std::string& callerId) {
+  CallRow row;
+  row.co = BlankControlCharacters(lineName);
+  row.date = DayFolderName(date);
+  row.time = RowTimeText(storedTime);
+  row.length = RowLengthText(durationSeconds);
+  row.ext = BlankControlCharacters(extension);
+  row.iext = firstPart ? kCallFirstRow : kCallLaterPart;
+  row.number = BlankControlCharacters(number);
+  row.callerId = BlankControlCharacters(callerId);
+  return row;
+}
+
+bool SqliteCallRowSink::Insert(const std::string& dbFolder, const std::vector<CallRow>& rows) {
+  if (rows.empty()) return true;
+  std::string path = dbFolder;
+  if (!path.empty() && path.back() != '/') path += '/';
+  path += kCallsDatabaseName;
+  try {
+    Database db = Database::Open(path);
+    CallsTable table(db);
+    Transaction tx(db);
+    for (const CallRow& row : rows) table.Insert(row);
+    tx.Commit();
+    return true;
+  } catch (const std::exception& e) {
+    log_.Write(" Ошибка базы данных: " + std::to_string(rows.size()) + " строк(и) " +
+               BlankControlCharacters(rows.front().co) + " " + rows.front().date + " " +
+               rows.front().time + " не записаны: " + BlankControlCharacters(e.what()));
+    return false;
+  }
+}
+
+}  // namespace sn::manager

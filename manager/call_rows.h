@@ -1,0 +1,68 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/calls_schema.h"
+#include "manager/manager_log.h"
+
+namespace sn::manager {
+
+// One leg of a transferred call stored whole: its start "dd.mm.yyyy hh:mm:ss" and its size as
+// a part file would have it (44 + its audio bytes).
+struct CallLeg {
+  std::string start;
+  uint64_t size = 0;
+};
+
+// What the rows of one stored recording are made of. Texts are UTF-8.
+struct StoredCall {
+  std::string lineName;    // trimmed, as the device table gives it (the row's CO)
+  std::string date;        // "dd.mm.yyyy" of the stored start
+  std::string storedTime;  // "hhmmss" of the stored file's name
+  int64_t durationSeconds = 0;
+  std::vector<std::string> extensions;
+  std::string number;
+  std::string callerId;
+  int numberMode = 0;
+  std::vector<CallLeg> legs;  // numberMode 3 with 2 or more extensions; may be empty
+  int byteRate = 8000;
+};
+
+// "hh:mm:ss" of a duration (hours may take more digits).
+std::string RowLengthText(int64_t seconds);
+
+// The rows of a recording stored whole: one row; with 2 or more extensions in numberMode 3 one
+// row per leg (IEXT 0, then 2); in numberMode 1 (and in numberMode 3 without legs) a first row
+// for the first extension and, one second apart, a zero-length row per further extension
+// (IEXT 2). The first row's DATE and TIME are those of the stored file.
+std::vector<CallRow> RowsOfWholeRecording(const StoredCall& call);
+
+// The row of one stored part of a split recording: IEXT 0 for the first part, 1 for the others.
+CallRow RowOfPart(const std::string& lineName, const std::string& date,
+                  const std::string& storedTime, int64_t durationSeconds,
+                  const std::string& extension, bool firstPart, const std::string& number,
+                  const std::string& callerId);
+
+// Where the rows go.
+class CallRowSink {
+ public:
+  virtual ~CallRowSink() = default;
+  // False when the rows could not be written; the reason has been logged.
+  virtual bool Insert(const std::string& dbFolder, const std::vector<CallRow>& rows) = 0;
+};
+
+// "Records.mdb" in dbFolder, opened for each recording (never created); all rows of a recording
+// in one transaction. A database that cannot be reached or refuses the rows is logged.
+constexpr const char* kCallsDatabaseName = "Records.mdb";
+
+class SqliteCallRowSink : public CallRowSink {
+ public:
+  explicit SqliteCallRowSink(ManagerLog& log) : log_(log) {}
+  bool Insert(const std::string& dbFolder, const std::vector<CallRow>& rows) override;
+
+ private:
+  ManagerLog& log_;
+};
+
+}  // namespace sn::manager

@@ -1,0 +1,16 @@
+#include "manager/manager_log.h"
+
+#include "common/date_time_text.h"
+#include "common/log_file.h"
+
+namespace sn::manager {
+
+void ManagerLog::WriteLog(const std::string& text) {
+  AppendLogLine(path_, text, kManagerLogAttempts, clock_);
+}
+
+void ManagerLog::Write(const std::string& message) {
+  WriteLog(LogStamp(clock_.Now()) + message + "\n");
+}
+
+}  // namespace sn::manager

@@ -1,0 +1,91 @@
+#pragma once
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "common/play_notice.h"
+#include "common/timed_lock.h"
+#include "manager/call_rows.h"
+#include "manager/manager_log.h"
+#include "manager/manager_state.h"
+#include "manager/spool_fields.h"
+#include "manager/store_converter.h"
+#include "manager/transfer_splitter.h"
+#include "platform/clock.h"
+
+namespace sn::manager {
+
+// Recordings of 8044 bytes or less hold less than half a second of any family: never stored.
+constexpr uint64_t kSmallestStoredSize = 8045;
+// Bound of the spool deletions: 500 attempts 10 ms apart.
+constexpr int kSpoolDeleteAttempts = 500;
+// A store that stays unreachable is logged on the first try and then every 20th.
+constexpr int kUnreachableLogEvery = 20;
+// Calls whose numbers were found but that wait for the store, at most.
+constexpr size_t kMaxPendingCalls = 10000;
+
+// What the processor works with; all of it outlives the processor.
+struct ProcessorEnv {
+  std::string managerDir;  // SNManager: TempData, device tables, the log
+  SettingsCache& settings;
+  CallLists& callLists;
+  Clock& clock;
+  ManagerLog& log;
+  CallRowSink& rows;
+  PlayNoticeWriter& notices;
+  TimedLock& storeLock;  // "mutexconv"
+  StoreConverter& converter;
+  TransferSplitter& splitter;
+};
+
+// The recording processor: decides whether a finished recording is stored, finds its numbers,
+// applies the filter, files it into the store with its trailer, announces it with a notice and
+// enters its rows in "calls".
+class FileRecordingProcessor final : public RecordingProcessor {
+ public:
+  explicit FileRecordingProcessor(ProcessorEnv env) : env_(env) {}
+  ProcessResult Process(const RecordingJob& job) override;
+
+ private:
+  // A call assembled once. When its store has to wait it is kept here, so that a later try
+  // neither searches the call lists again (its entries are gone) nor loses its numbers.
+  struct Call {
+    uint64_t size = 0;
+    bool keep = true;
+    std::string number;
+    std::string callerId;
+    std::vector<std::string> extensions;
+    std::vector<Clock::WallTime> stamps;
+    std::vector<std::string> filterList;
+    std::vector<SpoolPart> parts;  // of a split recording; those already stored are removed
+    bool firstPartStored = false;
+    bool partAnnounced = false;  // the notice of parts.front() is written
+  };
+  struct Step {
+    ProcessResult result;
+    std::string error;
+  };
+
+  Step Assemble(const RecordingJob& job, const ManagerSettings& s, const SpoolFields& f,
+                const std::string& spoolPath, Call& call);
+  Step StoreWhole(const RecordingJob& job, const ManagerSettings& s, const SpoolFields& f,
+                  const std::string& spoolPath, const Call& call);
+  Step StoreParts(const RecordingJob& job, const ManagerSettings& s, const SpoolFields& f,
+                  Call& call);
+  // Converts or moves one file into the day folder; the stored hhmmss in storedTime.
+  Step PutIntoStore(const RecordingJob& job, const ManagerSettings& s, const std::string& path,
+                    const std::string& name, const std::string& dayFolder,
+                    const std::string& hhmmss, const std::string& tagText, std::string& storedTime);
+  void WriteNotice(const SpoolFields& f, const std::string& lineName, const std::string& start,
+                   int64_t seconds, const std::string& tagText, const std::string& what);
+  bool DeleteSpoolFile(const std::string& path);
+  ProcessResult Finish(const RecordingJob& job, const Step& step);
+  void KeepPending(const std::string& spoolName, const Call& call);
+
+  ProcessorEnv env_;
+  std::mutex pendingMutex_;
+  std::map<std::string, Call> pending_;
+};
+
+}  // namespace sn::manager

@@ -1,0 +1,209 @@
+#include "manager/spool_watcher.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include "common/spool_name.h"
+#include "manager/finished_recording.h"
+
+namespace sn::manager {
+namespace {
+
+// The file now under `path`, when it is a regular file. A rename changes the change time, so
+// a recording renamed in under a name whose inode number was reused still differs.
+std::optional<FileIdentity> FileAt(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return FileIdentity{st.st_dev, st.st_ino, st.st_ctim.tv_sec, st.st_ctim.tv_nsec};
+}
+
+std::vector<std::string> NamesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return names;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  ::closedir(dir);
+  return names;
+}
+
+}  // namespace
+
+JobHandler HandlerOf(RecordingProcessor& processor) {
+  return [&processor](const RecordingJob& job) { return processor.Process(job); };
+}
+
+SpoolWatcher::SpoolWatcher(std::string managerDir, JobHandler handler, const TextLog& log,
+                           Clock& clock, SpoolWatcherOptions options)
+    : managerDir_(std::move(managerDir)),
+      handler_(std::move(handler)),
+      log_(log),
+      clock_(clock),
+      options_(options) {
+  if (options_.workers < 1) options_.workers = 1;
+}
+
+SpoolWatcher::~SpoolWatcher() {
+  Stop();
+}
+
+void SpoolWatcher::Start(std::unique_ptr<FolderWatcher> watcher) {
+  if (started_) return;
+  started_ = true;
+  watcher_ = std::move(watcher);
+  for (int i = 0; i < options_.workers; ++i)
+    workers_.emplace_back([this](std::stop_token stop) { WorkerLoop(stop); });
+  // What was finished before the watch began, and what the last run left; the watch is
+  // already on, so a rename during the scan is not lost either.
+  Rescan();
+  watch_ = std::jthread([this](std::stop_token stop) { WatchLoop(stop); });
+  timer_ = std::jthread([this](std::stop_token stop) { TimerLoop(stop); });
+}
+
+void SpoolWatcher::Stop() {
+  if (!started_) return;
+  started_ = false;
+  watch_.request_stop();
+  timer_.request_stop();
+  if (watch_.joinable()) watch_.join();
+  if (timer_.joinable()) timer_.join();
+  for (auto& worker : workers_) worker.request_stop();
+  cv_.notify_all();
+  workers_.clear();  // joins: jobs under way end first
+}
+
+void SpoolWatcher::WatchLoop(std::stop_token stop) {
+  if (!watcher_) return;
+  const auto result = watcher_->Run(stop, [this](const FolderEvent& e) { OnEvent(e); });
+  if (result == FolderWatcher::WaitResult::kFailed)
+    log_.Write("Наблюдение за папкой TempData прекращено; записи берутся при обходе папки");
+}
+
+void SpoolWatcher::TimerLoop(std::stop_token stop) {
+  while (clock_.SleepFor(options_.rescanEvery, stop)) Rescan();
+}
+
+void SpoolWatcher::OnEvent(const FolderEvent& event) {
+  if (event.kind == FolderEventKind::kOverflow) {
+    Rescan();  // the renames of the lost notices are found by the scan
+    return;
+  }
+  if (event.kind == FolderEventKind::kRenamedTo && !event.isFolder) Offer(event.name);
+}
+
+void SpoolWatcher::Rescan() {
+  const auto names = NamesIn(tempDataDir());
+  {
+    // Forget what has left the spool, so that the marks stay as few as the files.
+    std::lock_guard offerLock(offerMu_);
+    std::lock_guard lock(mu_);
+    const std::set<std::string> present(names.begin(), names.end());
+    std::erase_if(leftBehind_, [&](const auto& item) { return !present.count(item.first); });
+    std::erase_if(retries_, [&](const auto& item) { return !present.count(item.first); });
+    std::erase_if(reported_, [&](const std::string& name) { return !present.count(name); });
+  }
+  for (const auto& name : names) Offer(name);
+}
+
+void SpoolWatcher::ReportOnce(const std::string& name, const std::string& message) {
+  {
+    std::lock_guard lock(mu_);
+    if (!reported_.insert(name).second) return;
+  }
+  log_.Write(message);
+}
+
+void SpoolWatcher::Offer(const std::string& name) {
+  // Only handed-over recordings: not the growing "3" files, the manager's "1" parts or its
+  // "play" notices.
+  if (name.empty() || name[0] != kStateFinished) return;
+  std::lock_guard offerLock(offerMu_);
+  {
+    std::lock_guard lock(mu_);
+    if (inFlight_.count(name)) return;
+  }
+  // A late notice of a name already filed away, or a folder: nothing to take.
+  const auto file = FileAt(tempDataDir() + "/" + name);
+  if (!file) return;
+  {
+    // Only offers touch these marks and only this name's worker could, and it is done.
+    std::lock_guard lock(mu_);
+    const auto left = leftBehind_.find(name);
+    if (left != leftBehind_.end()) {
+      if (left->second == *file) return;
+      leftBehind_.erase(left);  // a new recording under that name
+      retries_.erase(name);
+    }
+    const auto retry = retries_.find(name);
+    if (retry != retries_.end() && clock_.Monotonic() < retry->second.notBefore) return;
+  }
+  RecordingJob job;
+  std::string error;
+  switch (LookUpJob(managerDir_, name, job, &error)) {
+    case JobLookup::kFound:
+      break;
+    case JobLookup::kBadName:
+      ReportOnce(name, "Имя записи не разобрано (" + error + "), запись оставлена: " + name);
+      return;
+    case JobLookup::kUnknownSerial:
+      ReportOnce(name,
+                 "Регистратор записи не найден в таблице устройств, запись оставлена: " + name);
+      return;
+    case JobLookup::kNoTable:
+      ReportOnce(name, "Таблица устройств не читается, запись ждёт: " + name);
+      return;
+  }
+  {
+    std::lock_guard lock(mu_);
+    const auto retry = retries_.find(name);
+    if (retry != retries_.end()) job.attempt = retry->second.attempt;
+    reported_.erase(name);
+    inFlight_.insert(name);
+    queue_.push_back(std::move(job));
+  }
+  cv_.notify_one();
+}
+
+void SpoolWatcher::WorkerLoop(std::stop_token stop) {
+  for (;;) {
+    RecordingJob job;
+    {
+      std::unique_lock lock(mu_);
+      if (!cv_.wait(lock, stop, [this] { return !queue_.empty(); })) return;
+      job = std::move(queue_.front());
+      queue_.pop_front();
+    }
+    ProcessResult result = ProcessResult::kFailed;
+    try {
+      result = handler_(job);
+    } catch (...) {
+      log_.Write("Ошибка обработки записи: " + job.spoolName);
+    }
+    const bool giveUp = result == ProcessResult::kDone ||
+                        (result == ProcessResult::kFailed && job.attempt >= kMaxProcessAttempts);
+    // Done, or given up, yet still there: not taken again while that same file stays.
+    const auto file = giveUp ? FileAt(tempDataDir() + "/" + job.spoolName) : std::nullopt;
+    if (file && result == ProcessResult::kFailed)
+      log_.Write("Запись не обработана после " + std::to_string(job.attempt) +
+                 " попыток и оставлена в TempData: " + job.spoolName);
+    std::lock_guard lock(mu_);
+    inFlight_.erase(job.spoolName);
+    if (giveUp) {
+      retries_.erase(job.spoolName);
+      if (file) leftBehind_[job.spoolName] = *file;
+    } else {
+      Retry& retry = retries_[job.spoolName];
+      retry.attempt = job.attempt + (result == ProcessResult::kFailed ? 1 : 0);
+      retry.notBefore = clock_.Monotonic() + options_.retryPause;
+    }
+  }
+}
+
+bool SpoolWatcher::Idle() const {
+  std::lock_guard lock(mu_);
+  return queue_.empty() && inFlight_.empty();
+}
+
+}  // namespace sn::manager

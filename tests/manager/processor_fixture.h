@@ -1,0 +1,146 @@
+#pragma once
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "common/calls_schema.h"
+#include "common/play_notice.h"
+#include "common/recording_trailer.h"
+#include "manager/recording_processor.h"
+#include "manager/transfer_split.h"
+#include "support/temp_dir.h"
+
+namespace sn::manager {
+
+inline constexpr const char* kVb = "ZOVRAK_VB100001";
+inline constexpr const char* kVa = "ZOVRAK_VA100001";
+inline constexpr const char* kVc = "ZOVRAK_VC100001";
+inline constexpr const char* kStart = "05.03.2024 10 15 30";
+
+// A converter that writes nothing at first and then a given file: for the store's retries.
+class ScriptedConverter : public StoreConverter {
+ public:
+  std::string Convert(const ConvertRequest& r) override {
+    ++calls;
+    if (!produce) return "/nonexistent/conversion.part";
+    const std::string temp = r.dayFolder + "/." + r.storeName + ".test.part";
+    test::WriteWholeFile(temp, "converted" + RecordingTrailer(r.tagText));
+    return temp;
+  }
+  bool produce = false;
+  int calls = 0;
+};
+
+// Hands each conversion to the converter `to` points at: the scripted one unless a test
+// installs another.
+class RoutedConverter : public StoreConverter {
+ public:
+  explicit RoutedConverter(StoreConverter* target) : to(target) {}
+  std::string Convert(const ConvertRequest& r) override { return to->Convert(r); }
+  StoreConverter* to;
+};
+
+// A manager folder with its spool and device tables, a store folder and a calls database in a
+// temporary root, and a processor working on them.
+class ProcessorTest : public ::testing::Test {
+ protected:
+  ProcessorTest()
+      : managerDir(root / "SNManager"),
+        log(managerDir, clock),
+        rows(log),
+        notices(managerDir + "/TempData", noticeLock),
+        processor(ProcessorEnv{managerDir, settings, lists, clock, log, rows, notices, storeLock,
+                               route, splitter}) {
+    ::mkdir(managerDir.c_str(), 0755);
+    ::mkdir((managerDir + "/TempData").c_str(), 0755);
+    ::mkdir((root / "rec").c_str(), 0755);
+    ::mkdir((root / "db").c_str(), 0755);
+    // Device tables at full size, written by hand: VA 5 x 2001, VB and VC 25 x 501.
+    std::string va(5 * 2001, '\0'), vb(25 * 501, '\0'), vc(25 * 501, '\0');
+    va.replace(5, 15, kVa);
+    va[82] = '+';  // the VA recorder's lines are extensions
+    vb.replace(5, 15, kVb);
+    vb[98] = '-';  // the VB recorder's lines are trunk lines
+    vc.replace(5, 15, kVc);
+    test::WriteWholeFile(managerDir + "/VA", va);
+    test::WriteWholeFile(managerDir + "/VB", vb);
+    test::WriteWholeFile(managerDir + "/VC", vc);
+    {
+      Database db = Database::Create(root / "db/Records.mdb");
+      CreateCallsTable(db);
+    }
+    base.recFolder = root / "rec";
+    base.dbFolder = root / "db";
+    base.useDb = true;
+    base.logging = true;
+    base.minLen = 0;
+    settings.Replace(base);
+  }
+
+  void Use(const ManagerSettings& s) { settings.Replace(s); }
+
+  // A finished spool recording: the family's header length of "RIFF..." and then audio bytes.
+  RecordingJob Spool(const std::string& serial, const std::string& channel, size_t size,
+                     const std::string& lineName, const std::string& start = kStart) {
+    const bool vb = serial[8] == 'B';
+    std::string bytes(size, '\x55');
+    bytes.replace(0, 4, "RIFF");
+    RecordingJob job;
+    job.spoolName = "0" + start + " " + serial + " - " + channel + ".wav";
+    job.lineName = lineName;
+    job.vbFamily = vb;
+    job.toneDialling = true;
+    test::WriteWholeFile(SpoolPath(job), bytes);
+    return job;
+  }
+  std::string SpoolPath(const RecordingJob& job) const {
+    return managerDir + "/TempData/" + job.spoolName;
+  }
+  std::string DayFolder() const { return root / "rec/VoiceData/20240305"; }
+
+  std::vector<CallRow> Rows() {
+    Database db = Database::Open(root / "db/Records.mdb");
+    Statement q = db.Prepare(
+        "SELECT CO, DATE, TIME, LENGTH, EXT, IEXT, NUMBER, CALLERID, COMMENT, NOTAUTODEL"
+        " FROM calls ORDER BY rowid");
+    std::vector<CallRow> out;
+    while (q.Step()) out.push_back(ReadCallRow(q));
+    return out;
+  }
+  std::vector<std::string> Notices() {
+    std::vector<std::string> out;
+    for (const auto& name : test::ListFolder(managerDir + "/TempData"))
+      if (name.rfind("play", 0) == 0) out.push_back(name);
+    return out;
+  }
+  std::string Log() {
+    const std::string path = managerDir + "/" + kManagerLogName;
+    return test::FileExists(path) ? test::ReadWholeFile(path) : std::string();
+  }
+  void AddCall(const std::string& trunk, const std::string& ext, const std::string& number,
+               int isLeg = 0, std::chrono::seconds age = std::chrono::seconds(1)) {
+    lists.Append(CallEntry{number, ext, "cid", trunk, isLeg, clock.Now() - age});
+  }
+
+  test::TempDir root;
+  std::string managerDir;
+  FakeClock clock;
+  SettingsCache settings;
+  CallLists lists;
+  ManagerLog log;
+  SqliteCallRowSink rows;
+  InProcessLock noticeLock, storeLock;
+  PlayNoticeWriter notices;
+  ScriptedConverter converter;
+  RoutedConverter route{&converter};
+  SpoolTransferSplitter splitter{managerDir, log};
+  FileRecordingProcessor processor;
+  ManagerSettings base;
+};
+
+}  // namespace sn::manager
