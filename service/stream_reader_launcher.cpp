@@ -3,6 +3,8 @@
 #include <atomic>
 
 #include "service/va_reader.h"
+#include "service/vb_reader.h"
+#include "service/vc_reader.h"
 
 namespace sn::service {
 
@@ -48,12 +50,24 @@ StreamReaderLauncher::~StreamReaderLauncher() {
 bool StreamReaderLauncher::StartReader(Family family, const std::string& serial,
                                        std::unique_ptr<RecorderPort> port,
                                        std::function<void()> ended) {
-  if (family != Family::kVA || !port) return false;
+  if (!port) return false;
   ReapEnded();
   auto host = std::make_shared<Host>(present_, powerCycle_, std::move(ended));
+  ReaderConfig config{managerDir_, serial, std::move(port), &clock_, host.get()};
+  std::jthread thread;
+  switch (family) {
+    case Family::kVA:
+      thread = StartReaderThread<VaReader>(std::move(config));
+      break;
+    case Family::kVB:
+      thread = StartReaderThread<VbReader>(std::move(config));
+      break;
+    case Family::kVC:
+      thread = StartReaderThread<VcReader>(std::move(config));
+      break;
+  }
   std::lock_guard lock(mu_);
-  running_.push_back(Running{host, StartVaReader(ReaderConfig{managerDir_, serial, std::move(port),
-                                                              &clock_, host.get()})});
+  running_.push_back(Running{host, std::move(thread)});
   return true;
 }
 

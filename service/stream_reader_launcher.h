@@ -13,8 +13,7 @@
 namespace sn::service {
 
 // Starts the family's stream reader for the discovery, each on its own thread, and gives it
-// the present-device list, the USB power cycle and the discovery's "ended" word. The VB and
-// VC readers are not here yet: their recorders get no reader.
+// the present-device list, the USB power cycle and the discovery's "ended" word.
 class StreamReaderLauncher : public ReaderLauncher {
  public:
   StreamReaderLauncher(std::string managerDir, const PresentSerials& present,
