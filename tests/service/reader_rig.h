@@ -82,6 +82,11 @@ class ReaderRig {
     std::string bytes;
     int status = kReadOk;
   };
+  static std::vector<Answer> Answers(const std::vector<std::string>& pieces) {
+    std::vector<Answer> answers;
+    for (const std::string& p : pieces) answers.push_back({p});
+    return answers;
+  }
   // The answers one per read, then `end` for ever; `onRead(index)` before each.
   void RunReads(std::vector<Answer> answers, ReadResult end = {kReadIoError, 0},
                 std::stop_source* stop = nullptr) {
