@@ -34,8 +34,7 @@ TEST_F(VaReaderTest, LauncherRunsAVaReaderToItsEndWithThePowerCycle) {
   std::atomic<int> ended{0};
   {
     service::StreamReaderLauncher launcher(dir.path(), present, powerCycle, clock);
-    EXPECT_FALSE(launcher.StartReader(Family::kVB, "ZOVRAK_VB100001",
-                                      driver.OpenBySerial("ZOVRAK_VB100001"), [] {}));
+    EXPECT_FALSE(launcher.StartReader(Family::kVB, "ZOVRAK_VB100001", nullptr, [] {}));
     ASSERT_TRUE(
         launcher.StartReader(Family::kVA, kSerial, driver.OpenBySerial(kSerial), [&] { ++ended; }));
     ASSERT_TRUE(WaitUntil([&] { return ended == 1; }));
@@ -70,6 +69,37 @@ TEST_F(VaReaderTest, LauncherStopsItsReadersAtShutDown) {
   EXPECT_EQ(ended, 1);
   EXPECT_EQ(driver.Log(kSerial).closes, 1);
   EXPECT_TRUE(control.Events().empty());
+}
+
+// The VB and VC readers are started the same way, each over its family's stream, and end at
+// the I/O error with the power cycle.
+TEST(StreamReaderLauncher, RunsVbAndVcReadersToTheirEnd) {
+  for (const Family family : {Family::kVB, Family::kVC}) {
+    SCOPED_TRACE(InfoOf(family).tableName);
+    ReaderRig rig(family);
+    ScriptedRecorderDriver driver;
+    driver.SetSerials({rig.serial});
+    const std::string block = family == Family::kVB ? "\xFE" + std::string(1027, '\0')
+                                                    : std::string(640, '\xD5');
+    std::vector<ScriptedRead> reads(5, ScriptedRead::Data(block));
+    reads.push_back(ScriptedRead::Failure(kReadIoError));
+    driver.QueueReads(rig.serial, reads);
+    service::PresentSerials present;
+    present.Replace({rig.serial});
+    ReplayUsbPortControl control;
+    service::UsbPowerCycle powerCycle(rig.dir.path(), control, rig.clock);
+    std::atomic<int> ended{0};
+    {
+      service::StreamReaderLauncher launcher(rig.dir.path(), present, powerCycle, rig.clock);
+      ASSERT_TRUE(launcher.StartReader(family, rig.serial, driver.OpenBySerial(rig.serial),
+                                       [&] { ++ended; }));
+      ASSERT_TRUE(WaitUntil([&] { return ended == 1; }));
+    }
+    EXPECT_EQ(control.Events().size(), 2u);
+    EXPECT_EQ(driver.Log(rig.serial).reads, 6);
+    EXPECT_EQ(driver.Log(rig.serial).closes, 1);
+    EXPECT_EQ(rig.Peek(ReaderRig::kSlot, slot::kConnected, 1), "-");
+  }
 }
 
 }  // namespace
