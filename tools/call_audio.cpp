@@ -32,17 +32,17 @@ double Sine(double hz, uint64_t frame) {
 
 }  // namespace
 
-std::optional<CallAudio> CallAudio::Make(const CallSpec& spec, std::string* error) {
+std::optional<CallAudio> CallAudio::Make(const ScriptCall& call, std::string* error) {
   CallAudio audio;
-  audio.spec_ = spec;
-  audio.frames_ = spec.frames;
-  if (spec.kind == CallSpec::Kind::kWav) {
-    auto wav = ReadWavAudio(spec.wavPath, error);
+  audio.call_ = call;
+  audio.frames_ = call.frames;
+  if (call.kind == ScriptCall::Kind::kWav) {
+    auto wav = ReadWavAudio(call.wavPath, error);
     if (!wav) return std::nullopt;
     audio.wav_ = std::move(*wav);
     if (audio.frames_ == 0) audio.frames_ = audio.wav_.first.size();
     if (audio.frames_ == 0) {
-      if (error) *error = spec.wavPath + ": holds no audio";
+      if (error) *error = call.wavPath + ": holds no audio";
       return std::nullopt;
     }
   }
@@ -50,15 +50,15 @@ std::optional<CallAudio> CallAudio::Make(const CallSpec& spec, std::string* erro
 }
 
 void CallAudio::SampleAt(uint64_t frame, int16_t* first, int16_t* second) const {
-  switch (spec_.kind) {
-    case CallSpec::Kind::kTone:
-      *first = *second = static_cast<int16_t>(std::lround(kToneLevel * Sine(spec_.toneHz, frame)));
+  switch (call_.kind) {
+    case ScriptCall::Kind::kTone:
+      *first = *second = static_cast<int16_t>(std::lround(kToneLevel * Sine(call_.toneHz, frame)));
       return;
-    case CallSpec::Kind::kDtmf: {
+    case ScriptCall::Kind::kDtmf: {
       const uint64_t key = frame / (kDtmfOn + kDtmfOff);
       double low = 0, high = 0;
-      if (key < spec_.digits.size() && frame % (kDtmfOn + kDtmfOff) < kDtmfOn &&
-          DtmfFrequencies(spec_.digits[key], &low, &high)) {
+      if (key < call_.digits.size() && frame % (kDtmfOn + kDtmfOff) < kDtmfOn &&
+          DtmfFrequencies(call_.digits[key], &low, &high)) {
         *first = *second =
             static_cast<int16_t>(std::lround(kDtmfLevel * (Sine(low, frame) + Sine(high, frame))));
       } else {
@@ -66,7 +66,7 @@ void CallAudio::SampleAt(uint64_t frame, int16_t* first, int16_t* second) const 
       }
       return;
     }
-    case CallSpec::Kind::kWav:
+    case ScriptCall::Kind::kWav:
       if (frame < wav_.first.size()) {
         *first = wav_.first[frame];
         *second = wav_.second[frame];

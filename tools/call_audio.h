@@ -14,13 +14,13 @@ namespace sn::tools {
 class CallAudio {
  public:
   // nullopt with the reason when the WAV cannot be used.
-  static std::optional<CallAudio> Make(const CallSpec& spec, std::string* error);
+  static std::optional<CallAudio> Make(const ScriptCall& call, std::string* error);
 
   uint64_t frames() const { return frames_; }
   void SampleAt(uint64_t frame, int16_t* first, int16_t* second) const;
 
  private:
-  CallSpec spec_;
+  ScriptCall call_;
   uint64_t frames_ = 0;
   StereoAudio wav_;
 };

@@ -68,7 +68,7 @@ std::optional<CallScript> ParseCallScript(std::string_view text, const std::stri
     }
     std::vector<std::pair<std::string, std::string>> items;
     std::string why;
-    CallSpec call;
+    ScriptCall call;
     call.scriptLine = lineNo;
     bool haveLine = false, haveStart = false, haveLength = false;
     int sources = 0;
@@ -102,7 +102,7 @@ std::optional<CallScript> ParseCallScript(std::string_view text, const std::stri
             why = "bad tone \"" + value + "\" (Hz, below 4000)";
             break;
           }
-          call.kind = CallSpec::Kind::kTone;
+          call.kind = ScriptCall::Kind::kTone;
           ++sources;
         } else if (key == "dtmf") {
           if (value.empty() ||
@@ -111,7 +111,7 @@ std::optional<CallScript> ParseCallScript(std::string_view text, const std::stri
             break;
           }
           call.digits = value;
-          call.kind = CallSpec::Kind::kDtmf;
+          call.kind = ScriptCall::Kind::kDtmf;
           ++sources;
         } else if (key == "wav") {
           if (value.empty()) {
@@ -119,7 +119,7 @@ std::optional<CallScript> ParseCallScript(std::string_view text, const std::stri
             break;
           }
           call.wavPath = value[0] == '/' || scriptDir.empty() ? value : scriptDir + "/" + value;
-          call.kind = CallSpec::Kind::kWav;
+          call.kind = ScriptCall::Kind::kWav;
           ++sources;
         } else {
           why = "unknown key \"" + key + "\"";
@@ -134,7 +134,7 @@ std::optional<CallScript> ParseCallScript(std::string_view text, const std::stri
         why = "start= is missing";
       else if (sources != 1)
         why = "exactly one of tone=, dtmf=, wav= is needed";
-      else if (!haveLength && call.kind != CallSpec::Kind::kWav)
+      else if (!haveLength && call.kind != ScriptCall::Kind::kWav)
         why = "length= is missing";
     }
     if (!why.empty()) {

@@ -9,7 +9,7 @@ namespace sn::tools {
 
 // One call of a generator script: what a line carries from `startFrame` for `frames` frames
 // (a frame is one sample period, 1/8000 s).
-struct CallSpec {
+struct ScriptCall {
   enum class Kind { kTone, kDtmf, kWav };
   int line = 0;
   uint64_t startFrame = 0;
@@ -22,7 +22,7 @@ struct CallSpec {
 };
 
 struct CallScript {
-  std::vector<CallSpec> calls;
+  std::vector<ScriptCall> calls;
 };
 
 // The script text, one call per line:

@@ -9,21 +9,21 @@ std::optional<LineSchedule> LineSchedule::Make(const CallScript& script, int lin
   LineSchedule schedule;
   schedule.perLine_.resize(lines);
   std::vector<std::vector<int>> scriptLines(lines);
-  for (const CallSpec& spec : script.calls) {
-    const std::string where = "line " + std::to_string(spec.scriptLine) + ": ";
-    if (spec.line < 1 || spec.line > lines) {
+  for (const ScriptCall& call : script.calls) {
+    const std::string where = "line " + std::to_string(call.scriptLine) + ": ";
+    if (call.line < 1 || call.line > lines) {
       if (error)
         *error = where + "a " + familyName + " recorder has lines 1 to " + std::to_string(lines);
       return std::nullopt;
     }
     std::string why;
-    auto audio = CallAudio::Make(spec, &why);
+    auto audio = CallAudio::Make(call, &why);
     if (!audio) {
       if (error) *error = where + why;
       return std::nullopt;
     }
-    schedule.perLine_[spec.line - 1].push_back(Call{spec.startFrame, std::move(*audio)});
-    scriptLines[spec.line - 1].push_back(spec.scriptLine);
+    schedule.perLine_[call.line - 1].push_back(Call{call.startFrame, std::move(*audio)});
+    scriptLines[call.line - 1].push_back(call.scriptLine);
   }
   for (int l = 0; l < lines; ++l) {
     auto& calls = schedule.perLine_[l];

@@ -18,7 +18,7 @@ class ServiceRoot {
   ServiceRoot();
 
   // With the trailing "/", as the programs derive it.
-  std::string root() const { return dir_.path() + "/root/"; }
+  std::string root() const { return dir_.path() + "/install/"; }
   std::string managerDir() const { return root() + "SNManager"; }
   std::string spool() const { return managerDir() + "/TempData"; }
   std::string notes() const { return dir_.path() + "/notes"; }

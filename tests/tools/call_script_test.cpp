@@ -17,11 +17,11 @@ TEST(CallScript, ReadsToneDtmfAndWavCalls) {
   const auto script = ParseCallScript(text, "/scripts", &error);
   ASSERT_TRUE(script) << error;
   ASSERT_EQ(script->calls.size(), 4u);
-  const CallSpec& tone = script->calls[0];
+  const ScriptCall& tone = script->calls[0];
   EXPECT_EQ(tone.line, 3);
   EXPECT_EQ(tone.startFrame, 16000u);
   EXPECT_EQ(tone.frames, 40000u);
-  EXPECT_EQ(tone.kind, CallSpec::Kind::kTone);
+  EXPECT_EQ(tone.kind, ScriptCall::Kind::kTone);
   EXPECT_EQ(tone.toneHz, 440);
   EXPECT_EQ(script->calls[1].startFrame, 4000u);
   EXPECT_EQ(script->calls[1].digits, "12#");
