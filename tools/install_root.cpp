@@ -169,13 +169,9 @@ class Installer {
     });
   }
 
-  // Programs are replaced whole: copied under a temporary name, then renamed over the old
-  // file, which a running program may keep using until it ends.
-  bool CopyReplacing(const fs::path& source, const fs::path& dest, fs::perms mode) {
-    const fs::path temp = dest.parent_path() / ("." + dest.filename().string() + ".part");
-    std::error_code ec;
-    fs::remove(temp, ec);
-    fs::copy_file(source, temp, ec);
+  // The last step of a replacement: the temporary file gets its mode and is renamed over the
+  // old one; on any error (also one of the steps before) it is removed and reported.
+  bool PutInPlace(const fs::path& temp, const fs::path& dest, fs::perms mode, std::error_code ec) {
     if (!ec) fs::permissions(temp, mode, ec);
     if (!ec) fs::rename(temp, dest, ec);
     if (ec) {
@@ -184,6 +180,16 @@ class Installer {
       return false;
     }
     return true;
+  }
+
+  // Programs are replaced whole: copied under a temporary name, then renamed over the old
+  // file, which a running program may keep using until it ends.
+  bool CopyReplacing(const fs::path& source, const fs::path& dest, fs::perms mode) {
+    const fs::path temp = dest.parent_path() / ("." + dest.filename().string() + ".part");
+    std::error_code ec;
+    fs::remove(temp, ec);
+    fs::copy_file(source, temp, ec);
+    return PutInPlace(temp, dest, mode, ec);
   }
 
   void InstallPrograms() {
@@ -245,14 +251,7 @@ class Installer {
       out.close();
       if (!out) ec = std::make_error_code(std::errc::io_error);
     }
-    if (!ec) fs::permissions(temp, mode, ec);
-    if (!ec) fs::rename(temp, dest, ec);
-    if (ec) {
-      report_.problems.push_back("cannot install " + dest.string() + ": " + ec.message());
-      fs::remove(temp, ec);
-      return false;
-    }
-    return true;
+    return PutInPlace(temp, dest, mode, ec);
   }
 
   void InstallPackaging() {
