@@ -20,12 +20,49 @@ constexpr char kVaIdleSecond = static_cast<char>(0xD5);
 
 }  // namespace
 
+void ManualClock::SleepFor(Duration d) {
+  {
+    std::unique_lock lock(mu_);
+    if (held_ && d == *held_) {
+      ++waiting_;
+      cv_.notify_all();
+      cv_.wait(lock, [this] { return released_ > 0; });
+      --released_;
+      --waiting_;
+    }
+  }
+  base_.SleepFor(d);
+}
+
 bool ManualClock::SleepFor(Duration, std::stop_token stop) {
   std::mutex mu;
   std::condition_variable_any cv;
   std::unique_lock lock(mu);
   cv.wait(lock, stop, [] { return false; });
   return false;
+}
+
+void ManualClock::HoldPausesOf(Duration d) {
+  std::lock_guard lock(mu_);
+  held_ = d;
+}
+
+bool ManualClock::WaitForHeldPause() {
+  std::unique_lock lock(mu_);
+  return cv_.wait_for(lock, kWaitBound, [this] { return waiting_ > released_; });
+}
+
+void ManualClock::StopHolding() {
+  std::lock_guard lock(mu_);
+  held_.reset();
+  released_ = waiting_;
+  cv_.notify_all();
+}
+
+void ManualClock::ReleaseOne() {
+  std::lock_guard lock(mu_);
+  ++released_;
+  cv_.notify_all();
 }
 
 InstallRoot::InstallRoot() {

@@ -2,6 +2,7 @@
 #include <condition_variable>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <vector>
@@ -18,17 +19,31 @@ namespace sn::e2e {
 // The manager's clock in these runs: time moves only when the test says so or when a retry
 // or a look-up pauses (those pauses pass at once), while the periodic loops (spool rescans,
 // the watchdog, retention) sleep until the program stops, so nothing runs that the test did
-// not ask for.
+// not ask for. Pauses of one chosen length can be held until the test lets each one pass.
 class ManualClock : public Clock {
  public:
   WallTime Now() const override { return base_.Now(); }
   std::chrono::steady_clock::time_point Monotonic() const override { return base_.Monotonic(); }
-  void SleepFor(Duration d) override { base_.SleepFor(d); }
+  void SleepFor(Duration d) override;
   bool SleepFor(Duration, std::stop_token stop) override;
   void Advance(Duration d) { base_.Advance(d); }
 
+  // From now on pauses of exactly `d` wait for ReleaseOne.
+  void HoldPausesOf(Duration d);
+  // Waits (bounded) until a pause is held; false when none came.
+  bool WaitForHeldPause();
+  // Lets one held pause pass (its time passes with it).
+  void ReleaseOne();
+  // Holds no pause any more and lets the held ones pass.
+  void StopHolding();
+
  private:
   FakeClock base_;
+  std::mutex mu_;
+  std::condition_variable cv_;
+  std::optional<Duration> held_;
+  int waiting_ = 0;
+  int released_ = 0;
 };
 
 // One named line of a recorder, as the device table gives it.

@@ -21,7 +21,8 @@ class UnpluggedHost : public service::ReaderHost {
 }  // namespace
 
 std::vector<std::string> PlayRecorderStream(const std::string& managerDir, Family family,
-                                            const std::string& serial, const std::string& script) {
+                                            const std::string& serial, const std::string& script,
+                                            Clock::Duration startsAfter) {
   std::string error;
   const auto parsed = tools::ParseCallScript(script, managerDir, &error);
   if (!parsed) return {"script: " + error};
@@ -29,6 +30,7 @@ std::vector<std::string> PlayRecorderStream(const std::string& managerDir, Famil
   if (!generator) return {"generator: " + error};
 
   FakeClock clock;
+  clock.Advance(startsAfter);
   UnpluggedHost host;
   auto port = std::make_unique<test::FakeRecorderPort>(
       [&](uint8_t* buffer, size_t length) {
