@@ -138,9 +138,9 @@ RunningManager::RunningManager(const InstallRoot& root, Clock& clock) : root_(ro
                run_.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
       },
       kWaitBound);
-  EXPECT_TRUE(up && started.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
-      << "SNManager did not come up\n"
-      << root.Log();
+  const bool isUp = up && started.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+  EXPECT_TRUE(isUp) << "SNManager did not come up\n" << root.Log();
+  if (!isUp) lists_ = nullptr;  // a program that ended has no lists
 }
 
 RunningManager::~RunningManager() {
