@@ -29,6 +29,9 @@ class ServiceControl {
 inline constexpr const char* kServiceUnit = "SNService.service";
 // The service's pid file in the manager's folder (direct backend).
 inline constexpr const char* kServicePidFile = "SNService.pid";
+// How long a stop may take before the service is killed: above the service's own bounds for
+// its readers, the manager's last hand-overs and its companions (TimeoutStopSec of the unit).
+inline constexpr std::chrono::seconds kServiceStopTimeout{45};
 // The key of the start type in the direct backend's key=value file.
 inline constexpr const char* kStartTypeKey = "starttype";
 
@@ -45,6 +48,6 @@ std::unique_ptr<ServiceControl> MakeSystemdServiceControl();
 // which nothing here acts upon at boot.
 std::unique_ptr<ServiceControl> MakeDirectServiceControl(
     const std::string& installRoot, const std::string& startTypeFile,
-    Processes& processes = SystemProcesses(), Clock::Duration stopGrace = std::chrono::seconds{20});
+    Processes& processes = SystemProcesses(), Clock::Duration stopGrace = kServiceStopTimeout);
 
 }  // namespace sn

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <system_error>
 
@@ -35,6 +37,8 @@ const std::vector<DeviceTableSize>& DeviceTableSizes() {
 }
 
 namespace {
+
+constexpr const char* kRootPlaceholder = "@ROOT@";
 
 constexpr const char* kFolders[] = {"SNService", "SNManager", "SNManager/TempData", "SNHttpServer",
                                     "SNConsole"};
@@ -195,6 +199,62 @@ class Installer {
     }
   }
 
+  // A packaging file that names the root as "@ROOT@" (the systemd unit) gets this root's
+  // path in its place; any other is copied as it is.
+  bool InstallPackagingFile(const fs::path& source, const fs::path& dest,
+                            const std::string& relative, fs::perms mode) {
+    std::ifstream in(source, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof()) {
+      report_.problems.push_back("cannot read " + source.string());
+      return false;
+    }
+    if (text.find(kRootPlaceholder) == std::string::npos) return CopyReplacing(source, dest, mode);
+    std::string root = root_.string();
+    while (root.size() > 1 && root.back() == '/') root.pop_back();
+    if (dest.extension() == ".service") {
+      // A unit file quotes the path and reads "%" as a specifier; text that would end the
+      // quote or the line cannot be given there.
+      if (root.find_first_of("\"\\\n\r") != std::string::npos) {
+        report_.problems.push_back(relative + " not written: the root path holds a quote, " +
+                                   "backslash or line end, which a systemd unit cannot take");
+        return false;
+      }
+      std::string escaped;
+      for (char c : root) escaped += c == '%' ? std::string("%%") : std::string(1, c);
+      root = escaped;
+    }
+    std::string filled;
+    for (size_t at = 0;;) {
+      const size_t next = text.find(kRootPlaceholder, at);
+      filled += text.substr(at, next - at);
+      if (next == std::string::npos) break;
+      filled += root;
+      at = next + std::strlen(kRootPlaceholder);
+    }
+    return WriteReplacing(filled, dest, mode);
+  }
+
+  bool WriteReplacing(const std::string& bytes, const fs::path& dest, fs::perms mode) {
+    const fs::path temp = dest.parent_path() / ("." + dest.filename().string() + ".part");
+    std::error_code ec;
+    fs::remove(temp, ec);
+    {
+      std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+      out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+      out.close();
+      if (!out) ec = std::make_error_code(std::errc::io_error);
+    }
+    if (!ec) fs::permissions(temp, mode, ec);
+    if (!ec) fs::rename(temp, dest, ec);
+    if (ec) {
+      report_.problems.push_back("cannot install " + dest.string() + ": " + ec.message());
+      fs::remove(temp, ec);
+      return false;
+    }
+    return true;
+  }
+
   void InstallPackaging() {
     std::error_code ec;
     if (options_.packagingDir.empty() || !fs::is_directory(options_.packagingDir, ec)) return;
@@ -207,7 +267,8 @@ class Installer {
       const std::string relative = "packaging/" + fs::relative(it->path(), from).string();
       const fs::path dest = At(relative);
       fs::create_directories(dest.parent_path(), ec);
-      if (CopyReplacing(it->path(), dest, mode)) report_.installed.push_back(relative);
+      if (InstallPackagingFile(it->path(), dest, relative, mode))
+        report_.installed.push_back(relative);
     }
     if (ec) report_.problems.push_back("cannot read " + from.string() + ": " + ec.message());
   }

@@ -1,0 +1,63 @@
+#include "service/companions.h"
+
+#include <sys/stat.h>
+
+#include <thread>
+#include <vector>
+
+namespace sn::service {
+
+Companions::Companions(std::string installRoot, Processes& processes, TextLog log)
+    : root_(std::move(installRoot)), processes_(processes), log_(std::move(log)) {}
+
+void Companions::StartAll() {
+  manager_ = Start(kManager);
+  dataServer_ = Start(kDataServer);
+}
+
+pid_t Companions::Start(const char* relative) {
+  const std::string path = root_ + relative;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    log_.Write("Программа не найдена: " + path);
+    return -1;
+  }
+  std::string error;
+  const pid_t pid = processes_.StartDetached(path, {}, &error);
+  if (pid < 0) log_.Write("Не удалось запустить " + path + ": " + error);
+  return pid;
+}
+
+bool Companions::ManagerRunning() {
+  return manager_ > 0 && processes_.IsRunning(manager_);
+}
+
+bool Companions::DataServerRunning() {
+  return dataServer_ > 0 && processes_.IsRunning(dataServer_);
+}
+
+void Companions::EndManager(Clock::Duration grace) {
+  End(manager_, kManager, grace);
+}
+
+void Companions::EndDataServer(Clock::Duration grace) {
+  End(dataServer_, kDataServer, grace);
+}
+
+void Companions::End(pid_t& pid, const char* relative, Clock::Duration grace) {
+  if (pid <= 0) return;
+  const Processes::TerminateResult result = processes_.Terminate(pid, grace);
+  if (result == Processes::TerminateResult::kKilled)
+    log_.Write("Программа " + root_ + relative + " остановлена принудительно.");
+  else if (result == Processes::TerminateResult::kFailed)
+    log_.Write("Не удалось остановить " + root_ + relative + ".");
+  pid = -1;
+}
+
+void Companions::EndCtiConnectors(Clock::Duration grace) {
+  std::vector<std::jthread> enders;
+  for (const pid_t pid : processes_.FindByExecutableUnder(root_, kCtiConnectorName))
+    enders.emplace_back([this, pid, grace] { processes_.Terminate(pid, grace); });
+}
+
+}  // namespace sn::service

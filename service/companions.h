@@ -1,0 +1,52 @@
+#pragma once
+#include <sys/types.h>
+
+#include <string>
+
+#include "common/log_file.h"
+#include "platform/clock.h"
+#include "platform/processes.h"
+
+namespace sn::service {
+
+// The other programs of the install root whose life the service governs: it starts the
+// manager and the data server (no arguments, without waiting) and ends them when it stops,
+// together with every instance of the outside CTI connector of this root. Programs of the
+// same names elsewhere on the machine are never touched.
+class Companions {
+ public:
+  static constexpr const char* kManager = "SNManager/SNManager";
+  static constexpr const char* kDataServer = "SNHttpServer/SNHttp";
+  static constexpr const char* kCtiConnectorName = "SNCti";
+
+  // `installRoot` ends with "/".
+  Companions(std::string installRoot, Processes& processes, TextLog log);
+
+  // The manager, then the data server. A program that is missing or cannot start is logged
+  // and left out.
+  void StartAll();
+  bool ManagerRunning();
+  bool DataServerRunning();
+
+  // Each: SIGTERM, up to `grace`, then SIGKILL; a program that was not started or has ended
+  // already is left as it is.
+  void EndManager(Clock::Duration grace);
+  void EndDataServer(Clock::Duration grace);
+  // Every running SNCti under the install root, all ended side by side.
+  void EndCtiConnectors(Clock::Duration grace);
+
+  pid_t managerPid() const { return manager_; }
+  pid_t dataServerPid() const { return dataServer_; }
+
+ private:
+  pid_t Start(const char* relative);
+  void End(pid_t& pid, const char* relative, Clock::Duration grace);
+
+  std::string root_;
+  Processes& processes_;
+  TextLog log_;
+  pid_t manager_ = -1;
+  pid_t dataServer_ = -1;
+};
+
+}  // namespace sn::service
