@@ -4,6 +4,8 @@
 
 #include "service/reader_host.h"
 #include "service/va_reader.h"
+#include "service/vb_reader.h"
+#include "service/vc_reader.h"
 
 namespace sn::service {
 namespace {
@@ -30,16 +32,23 @@ class DiscoveryReaderHost : public ReaderHost {
   UsbPowerCycle& powerCycle_;
 };
 
+template <typename Reader>
+ReaderBody BodyOf(std::shared_ptr<DiscoveryReaderHost> host) {
+  return [host](ReaderRun run, std::stop_token stop) {
+    Reader reader(
+        ReaderConfig{run.managerDir, run.serial, std::move(run.port), run.clock, host.get()});
+    reader.Run(stop);
+  };
+}
+
 }  // namespace
 
 ReaderBodies FamilyReaders(const PresentSerials& present, UsbPowerCycle& powerCycle) {
   auto host = std::make_shared<DiscoveryReaderHost>(present, powerCycle);
   ReaderBodies bodies;
-  bodies[Family::kVA] = [host](ReaderRun run, std::stop_token stop) {
-    VaReader reader(
-        ReaderConfig{run.managerDir, run.serial, std::move(run.port), run.clock, host.get()});
-    reader.Run(stop);
-  };
+  bodies[Family::kVA] = BodyOf<VaReader>(host);
+  bodies[Family::kVB] = BodyOf<VbReader>(host);
+  bodies[Family::kVC] = BodyOf<VcReader>(host);
   return bodies;
 }
 

@@ -46,7 +46,8 @@ The family (VA, VB, VC) is the ninth character of the serial in OUTPUT's file na
 one given by --family or --serial.
 
 SCRIPT: one call per line; "#" starts a comment line.
-  line=N        the recorder line (VA: 1 to 30)
+  line=N        the recorder line (VA: 1 to 30, VB: 1 to 4, VC: 1 to 8, that is
+                (row - 1) x 2 + channel)
   start=S       start in seconds from the beginning of the stream (decimals allowed: 2.5)
   length=S      length in seconds (optional with wav=: the file's length)
   and exactly one source:
@@ -59,9 +60,14 @@ Example:
   line=4 start=0 length=3 dtmf=123
   line=5 start=10 wav=calls/hello.wav
 
-Lines without a call carry the idle pair. The recorder's slot must hold the same idle pair
-(the data server's "learn" sets it) and the lines must be named, or nothing is recorded.
+VA: lines without a call carry the idle pair. The recorder's slot must hold the same idle
+pair (the data server's "learn" sets it) and the lines must be named, or nothing is recorded.
 A VA call starts in the spool about 0.4 s after its start and ends about 1 s after its end.
+VB: a line is active in every 32 ms frame that begins within a call; a named line's call
+starts in the spool with its second active frame and ends two frames after its last.
+VC: lines without a call send A-law silence; every line is recorded, named or not. With the
+steps "4 2000" of count.txt a call starts after 33 non-silent samples on both directions and
+ends after about 2 s of exact silence on either (a quiet WAV or dtmf pause may end it).
 
 Options:
   --family VA|VB|VC    the recorder family

@@ -1,6 +1,8 @@
 #include "tools/stream_generator.h"
 
 #include "tools/va_stream_generator.h"
+#include "tools/vb_stream_generator.h"
+#include "tools/vc_stream_generator.h"
 
 namespace sn::tools {
 
@@ -17,12 +19,16 @@ std::unique_ptr<StreamGenerator> MakeStreamGenerator(Family family, const CallSc
       if (!schedule) return nullptr;
       return std::make_unique<VaStreamGenerator>(std::move(*schedule), options);
     }
-    case Family::kVB:
-      if (error) *error = "no stream generator for the family VB yet";
-      return nullptr;
-    case Family::kVC:
-      if (error) *error = "no stream generator for the family VC yet";
-      return nullptr;
+    case Family::kVB: {
+      auto schedule = LineSchedule::Make(script, VbStreamGenerator::kLines, "VB", error);
+      if (!schedule) return nullptr;
+      return std::make_unique<VbStreamGenerator>(std::move(*schedule), options);
+    }
+    case Family::kVC: {
+      auto schedule = LineSchedule::Make(script, VcStreamGenerator::kLines, "VC", error);
+      if (!schedule) return nullptr;
+      return std::make_unique<VcStreamGenerator>(std::move(*schedule), options);
+    }
   }
   return nullptr;
 }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -43,28 +44,39 @@ bool WriteStream(StreamGenerator& generator, const std::string& path, OutputOpti
     if (error) *error = path + ": " + std::strerror(errno);
     return false;
   }
-  // Paced output goes out in 20 ms pieces, each when the time for its first byte has come.
+  // Paced output goes out in pieces of at most 20 ms of the stream, each when the time for its
+  // first byte has come.
+  constexpr std::chrono::microseconds kPieceTime{20000};
   const uint64_t rate = generator.bytesPerSecond();
   std::vector<uint8_t> piece(options.paced ? rate / 50 : 1 << 16);
   const auto start = clock.Monotonic();
-  uint64_t sent = 0;
+  std::chrono::microseconds loopStart{0};  // stream time at which this pass began
+  uint64_t offset = 0;                     // bytes sent in this pass
   bool ok = true;
   while (ok && !stop.stop_requested()) {
-    const size_t n = generator.Read(piece.data(), piece.size());
+    size_t want = piece.size();
+    if (options.paced) {
+      const uint64_t end = generator.BytesBefore(generator.TimeOfByte(offset) + kPieceTime);
+      want = static_cast<size_t>(std::clamp<uint64_t>(end - std::min(end, offset), 1, want));
+    }
+    const size_t n = generator.Read(piece.data(), want);
     if (n == 0) {
       if (!options.loop || generator.totalBytes() == 0) break;
+      loopStart += generator.TimeOfByte(generator.totalBytes());
+      offset = 0;
       generator.Rewind();
       continue;
     }
     if (options.paced) {
-      const auto due = start + std::chrono::milliseconds(sent * 1000 / rate);
+      const auto due = start + std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   loopStart + generator.TimeOfByte(offset));
       const auto now = clock.Monotonic();
       if (due > now &&
           !clock.SleepFor(std::chrono::duration_cast<Clock::Duration>(due - now), stop))
         break;
     }
     ok = WriteAll(fd, piece.data(), n, error);
-    sent += n;
+    offset += n;
   }
   if (::close(fd) != 0 && ok) {
     if (error) *error = path + ": " + std::strerror(errno);

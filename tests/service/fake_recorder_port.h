@@ -9,11 +9,12 @@
 namespace sn::test {
 
 // A recorder port for reader tests: every read asks `source`, and the fake clock moves as a
-// real stream would (1 ms per 512 bytes, the VA rate).
+// real stream would (1 ms per `bytesPerMs` bytes; the default is the VA rate).
 class FakeRecorderPort : public RecorderPort {
  public:
   using Source = std::function<ReadResult(uint8_t* buffer, size_t length)>;
-  FakeRecorderPort(Source source, FakeClock& clock) : source_(std::move(source)), clock_(clock) {}
+  FakeRecorderPort(Source source, FakeClock& clock, size_t bytesPerMs = 512)
+      : source_(std::move(source)), clock_(clock), bytesPerMs_(bytesPerMs) {}
 
   bool SetTimeouts(int, int) override { return true; }
   bool SetDataCharacteristics(int, int, int) override { return true; }
@@ -21,9 +22,9 @@ class FakeRecorderPort : public RecorderPort {
   ReadResult Read(uint8_t* buffer, size_t length) override {
     const ReadResult r = source_(buffer, length);
     bytes_ += r.bytes;
-    if (bytes_ >= 512) {
-      clock_.Advance(std::chrono::milliseconds(bytes_ / 512));
-      bytes_ %= 512;
+    if (bytes_ >= bytesPerMs_) {
+      clock_.Advance(std::chrono::milliseconds(bytes_ / bytesPerMs_));
+      bytes_ %= bytesPerMs_;
     }
     return r;
   }
@@ -43,6 +44,7 @@ class FakeRecorderPort : public RecorderPort {
  private:
   Source source_;
   FakeClock& clock_;
+  size_t bytesPerMs_;
   size_t bytes_ = 0;
 };
 

@@ -76,6 +76,37 @@ TEST_F(LauncherTest, StopAllEndsTheRunningReadersAndRefusesNewOnes) {
   EXPECT_FALSE(launcher.StartReader(Family::kVA, kSerial, driver.OpenBySerial(kSerial), [] {}));
 }
 
+// The VB and VC readers are started the same way, each over its family's stream, and end at
+// the I/O error with the power cycle.
+TEST(ThreadReaderLauncher, RunsVbAndVcReadersToTheirEnd) {
+  for (const Family family : {Family::kVB, Family::kVC}) {
+    SCOPED_TRACE(InfoOf(family).tableName);
+    ReaderRig rig(family);
+    ScriptedRecorderDriver driver;
+    driver.SetSerials({rig.serial});
+    const std::string block = family == Family::kVB ? "\xFE" + std::string(1027, '\0')
+                                                    : std::string(640, '\xD5');
+    std::vector<ScriptedRead> reads(5, ScriptedRead::Data(block));
+    reads.push_back(ScriptedRead::Failure(kReadIoError));
+    driver.QueueReads(rig.serial, reads);
+    service::PresentSerials present;
+    present.Replace({rig.serial});
+    ReplayUsbPortControl control;
+    service::UsbPowerCycle powerCycle(rig.dir.path(), control, rig.clock);
+    std::atomic<int> ended{0};
+    service::ThreadReaderLauncher launcher(rig.dir.path(),
+                                           service::FamilyReaders(present, powerCycle), rig.clock);
+    ASSERT_TRUE(launcher.StartReader(family, rig.serial, driver.OpenBySerial(rig.serial),
+                                     [&] { ++ended; }));
+    ASSERT_TRUE(WaitUntil([&] { return ended == 1; }));
+    EXPECT_EQ(driver.Log(rig.serial).closes, 1);
+    const auto events = control.Events();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_FALSE(events[0].enable);
+    EXPECT_TRUE(events[1].enable);
+  }
+}
+
 // A family this build has no reader for starts nothing and says so once per recorder, however
 // often the discovery comes back with it.
 TEST_F(LauncherTest, AFamilyWithoutAReaderIsLoggedOnceAndStartsNothing) {

@@ -38,6 +38,8 @@ TEST(RecorderStreamCommand, UsageAndFailures) {
   test::TempDir dir;
   test::WriteWholeFile(dir / "calls.txt", "line=3 start=0 length=0.5 tone=440\n");
   test::WriteWholeFile(dir / "bad.txt", "line=3 start=0 tone=440\n");
+  test::WriteWholeFile(dir / "five.txt", "line=5 start=0 length=0.5 tone=440\n");
+  test::WriteWholeFile(dir / "nine.txt", "line=9 start=0 length=0.5 tone=440\n");
   struct Case {
     std::vector<std::string> args;
     int status;
@@ -51,9 +53,10 @@ TEST(RecorderStreamCommand, UsageAndFailures) {
       {{dir / "calls.txt"}, 2, "a SCRIPT and an OUTPUT are needed"},
       {{dir / "missing.txt", dir / "ZOVRAK_VA100001"}, 1, "cannot be read"},
       {{dir / "bad.txt", dir / "ZOVRAK_VA100001"}, 1, "line 1: length= is missing"},
-      {{"--serial", "ZOVRAK_VB100001", dir / "calls.txt", dir / "out"},
+      {{"--serial", "ZOVRAK_VB100001", dir / "five.txt", dir / "out"},
        1,
-       "no stream generator for the family VB yet"},
+       "line 1: a VB recorder has lines 1 to 4"},
+      {{dir / "nine.txt", dir / "ZOVRAK_VC100001"}, 1, "line 1: a VC recorder has lines 1 to 8"},
       {{"--idle", "FF,00", dir / "calls.txt", dir / "ZOVRAK_VA100001"}, 1, "may not hold 0xFF"},
   };
   for (const Case& c : cases) {

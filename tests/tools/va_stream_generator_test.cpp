@@ -152,10 +152,6 @@ TEST(VaStreamGenerator, RejectsWhatCannotBeSent) {
     else
       EXPECT_NE(error.find("has no data chunk"), std::string::npos) << error;
   }
-  auto script = ParseCallScript("line=1 start=0 length=1 tone=440", "", nullptr);
-  std::string error;
-  EXPECT_FALSE(MakeStreamGenerator(Family::kVB, *script, {}, &error));
-  EXPECT_EQ(error, "no stream generator for the family VB yet");
 }
 
 TEST(StreamOutput, FileGetsTheWholeStreamAndPacingFollowsTheByteRate) {
