@@ -5,6 +5,7 @@
 #include "service/fake_recorder_port.h"
 #include "service/reader_host.h"
 #include "service/va_reader.h"
+#include "service/vb_reader.h"
 #include "tools/call_script.h"
 #include "tools/stream_generator.h"
 
@@ -45,7 +46,11 @@ std::vector<std::string> PlayRecorderStream(const std::string& managerDir, Famil
       reader.Run({});
       return {};  // the reader's end waits for its hand-overs
     }
-    case Family::kVB:
+    case Family::kVB: {
+      service::VbReader reader(std::move(config));
+      reader.Run({});
+      return {};
+    }
     case Family::kVC:
       break;
   }
