@@ -8,8 +8,13 @@ namespace sn::tools {
 namespace {
 
 constexpr double kToneLevel = 16000;  // about -6 dB of full scale
-constexpr double kDtmfLevel = 14500;  // each of the two frequencies; the sum stays in range
+// Each of the two frequencies: 60 of the 128 steps of 8-bit PCM, so that a key's peaks rise
+// above the 235 that the manager's tone analysis takes for loud; the sum stays in range.
+constexpr double kDtmfLevel = 15360;
 constexpr uint64_t kDtmfOn = 800, kDtmfOff = 800;
+// A caller dials after lifting the handset: a recorder starts a call a frame late and the tone
+// analysis skips the first 500 samples of a recording, so keys at once would be lost.
+constexpr uint64_t kDtmfLeadIn = 2000;
 
 bool DtmfFrequencies(char key, double* low, double* high) {
   static constexpr const char* kRows[4] = {"123A", "456B", "789C", "*0#D"};
@@ -55,12 +60,14 @@ void CallAudio::SampleAt(uint64_t frame, int16_t* first, int16_t* second) const 
       *first = *second = static_cast<int16_t>(std::lround(kToneLevel * Sine(call_.toneHz, frame)));
       return;
     case ScriptCall::Kind::kDtmf: {
-      const uint64_t key = frame / (kDtmfOn + kDtmfOff);
+      const uint64_t keyFrame = frame - kDtmfLeadIn;
+      const uint64_t key = keyFrame / (kDtmfOn + kDtmfOff);
       double low = 0, high = 0;
-      if (key < call_.digits.size() && frame % (kDtmfOn + kDtmfOff) < kDtmfOn &&
+      if (frame >= kDtmfLeadIn && key < call_.digits.size() &&
+          keyFrame % (kDtmfOn + kDtmfOff) < kDtmfOn &&
           DtmfFrequencies(call_.digits[key], &low, &high)) {
-        *first = *second =
-            static_cast<int16_t>(std::lround(kDtmfLevel * (Sine(low, frame) + Sine(high, frame))));
+        *first = *second = static_cast<int16_t>(
+            std::lround(kDtmfLevel * (Sine(low, keyFrame) + Sine(high, keyFrame))));
       } else {
         *first = *second = 0;
       }

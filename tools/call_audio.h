@@ -9,8 +9,8 @@
 namespace sn::tools {
 
 // The audio one call carries, as linear 16-bit samples for the line's two directions: a tone
-// on both, DTMF keys (100 ms tone, 100 ms pause each, then quiet), or a WAV file (silent after
-// its end). Families code it as they send it (A-law for VA and VC).
+// on both, DTMF keys (250 ms of quiet, then 100 ms tone and 100 ms pause each, then quiet), or
+// a WAV file (silent after its end). Families code it as they send it (A-law for VA and VC).
 class CallAudio {
  public:
   // nullopt with the reason when the WAV cannot be used.

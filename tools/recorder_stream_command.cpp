@@ -52,7 +52,8 @@ SCRIPT: one call per line; "#" starts a comment line.
   length=S      length in seconds (optional with wav=: the file's length)
   and exactly one source:
   tone=HZ       a sine tone on both directions of the line
-  dtmf=DIGITS   the keys 0-9 * # A-D, 100 ms tone and 100 ms pause each, then quiet
+  dtmf=DIGITS   250 ms of quiet, then the keys 0-9 * # A-D, 100 ms tone and 100 ms pause
+                each, then quiet
   wav=PATH      a WAVE file of 8000 samples/s, mono or stereo, 8/16-bit PCM or A-law;
                 relative to the script's folder; quote a path with blanks: wav="my call.wav"
 Example:

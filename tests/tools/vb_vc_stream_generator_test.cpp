@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "support/temp_dir.h"
 #include "tools/alaw.h"
 #include "tools/stream_generator.h"
@@ -136,6 +138,36 @@ TEST(VcStreamGenerator, FourRowFramesPerPeriod) {
   EXPECT_EQ(line4[16], AlawWireCode(0)) << "the tone starts at 0";
   EXPECT_NE(line4[18], 0xD5);
   EXPECT_EQ(std::count(s.begin(), s.end(), '\xFF'), 4 * static_cast<long>(s.size() / 24));
+}
+
+// DTMF on a VB line as the manager's tone analysis takes it: 250 ms of quiet (the recorder
+// starts a call a frame late, the analysis skips 500 samples), then each key 800 samples whose
+// peaks rise above 235, and 800 quiet ones.
+TEST(VbStreamGenerator, DtmfKeysFollowAQuietLeadInAndPeakAboveTheLoudLevel) {
+  auto g = Generator(Family::kVB, "line=1 start=0 length=1 dtmf=20");
+  ASSERT_TRUE(g);
+  const std::vector<uint8_t> bytes = g->LineBytes(1, 0, 2000 + 2 * 1600);
+  auto maxOf = [&](size_t from, size_t to) {
+    return *std::max_element(bytes.begin() + from, bytes.begin() + to);
+  };
+  auto minOf = [&](size_t from, size_t to) {
+    return *std::min_element(bytes.begin() + from, bytes.begin() + to);
+  };
+  EXPECT_EQ(maxOf(0, 2000), 0x80);
+  EXPECT_EQ(minOf(0, 2000), 0x80);
+  for (size_t key = 0; key < 2; ++key) {
+    const size_t on = 2000 + 1600 * key;
+    EXPECT_GT(maxOf(on, on + 800), 235) << key;
+    // Loud samples come at least every 120 samples, so the key is one burst.
+    size_t last = on;
+    for (size_t i = on; i < on + 800; ++i)
+      if (bytes[i] > 235) {
+        EXPECT_LE(i - last, 120u) << key << " at " << i;
+        last = i;
+      }
+    EXPECT_GE(last - on, 600u) << key;
+    EXPECT_EQ(maxOf(on + 800, on + 1600), 0x80) << key;
+  }
 }
 
 }  // namespace
