@@ -27,15 +27,13 @@ std::chrono::system_clock::time_point FromLocal(const LocalDateTime& dt) {
 
 std::string DateText(const LocalDateTime& dt) {
   char buf[16];
-  std::snprintf(buf, sizeof buf, "%02d.%02d.%04d", dt.day % 100, dt.month % 100,
-                dt.year % 10000);
+  std::snprintf(buf, sizeof buf, "%02d.%02d.%04d", dt.day % 100, dt.month % 100, dt.year % 10000);
   return buf;
 }
 
 std::string TimeText(const LocalDateTime& dt) {
   char buf[16];
-  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", dt.hour % 100, dt.minute % 100,
-                dt.second % 100);
+  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", dt.hour % 100, dt.minute % 100, dt.second % 100);
   return buf;
 }
 

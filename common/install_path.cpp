@@ -31,6 +31,8 @@ std::string BuildInstallPath(const std::string& relative) {
   return BuildInstallPath(OwnExecutablePath(), relative);
 }
 
-std::string InstallRoot() { return BuildInstallPath(std::string()); }
+std::string InstallRoot() {
+  return BuildInstallPath(std::string());
+}
 
 }  // namespace sn

@@ -23,7 +23,15 @@ std::string StoreLineName(std::string_view lineName) {
   std::string out(lineName);
   for (char& c : out) {
     switch (c) {
-      case '\\': case '/': case '|': case ':': case '*': case '?': case '"': case '>': case '<':
+      case '\\':
+      case '/':
+      case '|':
+      case ':':
+      case '*':
+      case '?':
+      case '"':
+      case '>':
+      case '<':
         c = '0';
         break;
       default:
@@ -35,8 +43,8 @@ std::string StoreLineName(std::string_view lineName) {
 
 std::string DayFolderName(std::string_view d) {
   if (d.size() != 10 || d[2] != '.' || d[5] != '.') return std::string();
-  const std::string out = std::string(d.substr(6, 4)) + std::string(d.substr(3, 2)) +
-                          std::string(d.substr(0, 2));
+  const std::string out =
+      std::string(d.substr(6, 4)) + std::string(d.substr(3, 2)) + std::string(d.substr(0, 2));
   return AllDigits(out) ? out : std::string();
 }
 

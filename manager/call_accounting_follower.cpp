@@ -41,7 +41,6 @@ std::string Lower(std::string text) {
   return text;
 }
 
-
 }  // namespace
 
 CallRecord ParseCallRecord(const std::string& raw) {
@@ -59,10 +58,7 @@ CallRecord ParseCallRecord(const std::string& raw) {
 
 WintariffTh::WintariffTh(std::string tariffFolder, std::string managerDir, CallLists& lists,
                          Clock& clock)
-    : folder_(std::move(tariffFolder)),
-      lists_(lists),
-      clock_(clock),
-      log_(managerDir, clock) {}
+    : folder_(std::move(tariffFolder)), lists_(lists), clock_(clock), log_(managerDir, clock) {}
 
 WintariffTh::~WintariffTh() {
   Stop();

@@ -39,7 +39,8 @@ SettingsData NewInstallationSettings(const std::string& root, const std::string&
   GeneralSettings& g = s.general;
   // The store and the call database live beside the other shared files, where the
   // installation puts Records.mdb: ROOT/SNManager/VoiceData and ROOT/SNManager/Records.mdb.
-  const std::string managerDir = (root.empty() || root.back() == '/' ? root : root + "/") + "SNManager";
+  const std::string managerDir =
+      (root.empty() || root.back() == '/' ? root : root + "/") + "SNManager";
   g.recFolder = managerDir;
   g.dbFolder = managerDir;
   g.minLen = 0;

@@ -12,9 +12,10 @@ TEST(BuildInstallPath, ProgramFolderParentIsTheRoot) {
     const char* expected;
   } cases[] = {
       {"/opt/Sonaro4/SNService/SNService", "SNManager", "/opt/Sonaro4/SNManager"},
-      {"/opt/Sonaro4/SNService/SNService", "SNHttpServer/SNHttp", "/opt/Sonaro4/SNHttpServer/SNHttp"},
-      {"/SNService", "SNManager", "/SNManager"},           // program in the file-system root
-      {"/srv/SNService", "SNManager", "/SNManager"},       // program folder directly under "/"
+      {"/opt/Sonaro4/SNService/SNService", "SNHttpServer/SNHttp",
+       "/opt/Sonaro4/SNHttpServer/SNHttp"},
+      {"/SNService", "SNManager", "/SNManager"},         // program in the file-system root
+      {"/srv/SNService", "SNManager", "/SNManager"},     // program folder directly under "/"
       {"SNService", "SNManager", "SNServiceSNManager"},  // no separator: text kept whole
   };
   for (const auto& c : cases) EXPECT_EQ(BuildInstallPath(c.exe, c.relative), c.expected) << c.exe;

@@ -16,13 +16,16 @@ namespace {
 TEST(TextCodec, RussianMessageIsOneBytePerLetterIn1251) {
   const std::string message = "Ошибка передачи данных.";
   const std::string bytes = Utf8ToCp1251(message);
-  EXPECT_EQ(bytes, "\xCE\xF8\xE8\xE1\xEA\xE0 \xEF\xE5\xF0\xE5\xE4\xE0\xF7\xE8 "
-                   "\xE4\xE0\xED\xED\xFB\xF5.");
+  EXPECT_EQ(bytes,
+            "\xCE\xF8\xE8\xE1\xEA\xE0 \xEF\xE5\xF0\xE5\xE4\xE0\xF7\xE8 "
+            "\xE4\xE0\xED\xED\xFB\xF5.");
   EXPECT_EQ(Cp1251ToUtf8(bytes), message);
   EXPECT_EQ(Utf8ToCp1251("Ёё№"), "\xA8\xB8\xB9");
-  EXPECT_EQ(Utf8ToCp1251("日"), "?");             // not in the code page
-  EXPECT_EQ(Utf8ToCp1251("a\xFF" "b"), "a?b");    // malformed UTF-8
-  EXPECT_EQ(Cp1251ToUtf8("\x98"), "?");            // the one unassigned byte
+  EXPECT_EQ(Utf8ToCp1251("日"), "?");  // not in the code page
+  EXPECT_EQ(Utf8ToCp1251("a\xFF"
+                         "b"),
+            "a?b");                      // malformed UTF-8
+  EXPECT_EQ(Cp1251ToUtf8("\x98"), "?");  // the one unassigned byte
 }
 
 TEST(TextLog, LineFormatAndCreation) {
@@ -44,8 +47,10 @@ TEST(TextLog, ConcurrentWritersKeepWholeLines) {
   for (int t = 0; t < 8; ++t)
     threads.emplace_back([&, t] {
       for (int i = 0; i < 200; ++i)
-        AppendLogLine(path, "writer " + std::to_string(t) + " line " + std::to_string(i) +
-                                std::string(100, 'x') + "\n", 100);
+        AppendLogLine(path,
+                      "writer " + std::to_string(t) + " line " + std::to_string(i) +
+                          std::string(100, 'x') + "\n",
+                      100);
     });
   for (auto& th : threads) th.join();
   std::istringstream in(test::ReadWholeFile(path));

@@ -84,8 +84,8 @@ TEST(ThreadReaderLauncher, RunsVbAndVcReadersToTheirEnd) {
     ReaderRig rig(family);
     ScriptedRecorderDriver driver;
     driver.SetSerials({rig.serial});
-    const std::string block = family == Family::kVB ? "\xFE" + std::string(1027, '\0')
-                                                    : std::string(640, '\xD5');
+    const std::string block =
+        family == Family::kVB ? "\xFE" + std::string(1027, '\0') : std::string(640, '\xD5');
     std::vector<ScriptedRead> reads(5, ScriptedRead::Data(block));
     reads.push_back(ScriptedRead::Failure(kReadIoError));
     driver.QueueReads(rig.serial, reads);

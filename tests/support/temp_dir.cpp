@@ -46,6 +46,8 @@ std::vector<std::string> ListFolder(const std::string& path) {
   return names;
 }
 
-std::string BinaryDir() { return std::string(SN_BINARY_DIR) + "/bin"; }
+std::string BinaryDir() {
+  return std::string(SN_BINARY_DIR) + "/bin";
+}
 
 }  // namespace sn::test

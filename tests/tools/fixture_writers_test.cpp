@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "manager/call_accounting_follower.h"
 #include "common/cti_legs.h"
+#include "manager/call_accounting_follower.h"
 #include "manager/dbase_reader.h"
 #include "support/temp_dir.h"
 #include "tools/cti_event_writer.h"
@@ -100,8 +100,7 @@ TEST(CtiEventWriter, FourBlankPaddedFieldsOf50BytesIn1251) {
   EXPECT_EQ(CtiEventFileBytes({std::string(60, 'x'), "", "", ""}).substr(0, 51),
             std::string(50, 'x') + " ");
   // What the readers make of it.
-  EXPECT_EQ(ParseCtiEventFields(bytes),
-            (std::array<std::string, 4>{"CO12", "7", "Иван", ""}));
+  EXPECT_EQ(ParseCtiEventFields(bytes), (std::array<std::string, 4>{"CO12", "7", "Иван", ""}));
 }
 
 TEST(CtiEventWriter, WritesOneFileNamedByItsKind) {

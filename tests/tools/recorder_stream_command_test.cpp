@@ -24,11 +24,13 @@ CommandRun RunCommand(const std::vector<std::string>& args) {
 TEST(RecorderStreamCommand, WritesTheStreamNamedBySerial) {
   test::TempDir dir;
   test::WriteWholeFile(dir / "calls.txt", "line=3 start=0 length=0.5 tone=440\n");
-  const CommandRun run = RunCommand({"--duration", "1", dir / "calls.txt", dir / "ZOVRAK_VA100001"});
+  const CommandRun run =
+      RunCommand({"--duration", "1", dir / "calls.txt", dir / "ZOVRAK_VA100001"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(test::ReadWholeFile(dir / "ZOVRAK_VA100001").size(), 8000u * 64u);
   // A custom idle pair shows on the idle lines of every frame.
-  const CommandRun idle = RunCommand({"--family", "VA", "--idle", "54,d4", dir / "calls.txt", dir / "s"});
+  const CommandRun idle =
+      RunCommand({"--family", "VA", "--idle", "54,d4", dir / "calls.txt", dir / "s"});
   EXPECT_EQ(idle.status, 0) << idle.err;
   const std::string s = test::ReadWholeFile(dir / "s");
   EXPECT_EQ(s.substr(4, 2), "\x54\xD4");
