@@ -48,6 +48,19 @@ class RecordingRoadTest : public ::testing::Test {
     for (const pid_t pid : SystemProcesses().FindByExecutableUnder(root, "SNManager"))
       kill(pid, SIGKILL);
   }
+  // A root as the installation lays it out, with the first settings: the store and
+  // Records.mdb in SNManager, the rows on.
+  void LayOutRoot() {
+    ASSERT_EQ(Tool("sn-setup-root", {root, "--bin", bin}), 0);
+    ASSERT_EQ(Tool("sn-first-settings", {root, "--admin-password", "road-test-Pw1"}), 0);
+    SettingsData settings;
+    std::string error;
+    ASSERT_EQ(ReadSettingsFile(managerDir() + "/data", settings, error), SettingsResult::kOk)
+        << error;
+    ASSERT_TRUE(settings.general.useDb);
+    ASSERT_EQ(settings.general.recFolder + "/", managerDir() + "/");
+    ASSERT_TRUE(FileExists(managerDir() + "/Records.mdb"));
+  }
   int Tool(const std::string& name, const std::vector<std::string>& args) {
     std::string error;
     const int status = RunAndWait(BinaryDir() + "/" + name, args, &error);
@@ -111,14 +124,7 @@ std::pair<const ReplayRecorder*, const ReplayCall*> CallOfRow(const StoredRow& r
 }
 
 TEST_F(RecordingRoadTest, ReplayedCallsAreStoredWithTheirRowsAndNoticesAndTheStopEndsTheManager) {
-  ASSERT_EQ(Tool("sn-setup-root", {root, "--bin", bin}), 0);
-  ASSERT_EQ(Tool("sn-first-settings", {root, "--admin-password", "road-test-Pw1"}), 0);
-  SettingsData settings;
-  std::string error;
-  ASSERT_EQ(ReadSettingsFile(managerDir() + "/data", settings, error), SettingsResult::kOk)
-      << error;
-  ASSERT_TRUE(settings.general.useDb);
-  ASSERT_TRUE(FileExists(managerDir() + "/Records.mdb"));
+  ASSERT_NO_FATAL_FAILURE(LayOutRoot());
   ASSERT_EQ(PrepareRecorders(root, replay, scratch), "");
 
   service = SpawnChild(root + "SNService/SNService", {}, {"SONARO_REPLAY_DIR=" + replay});
@@ -193,6 +199,53 @@ TEST_F(RecordingRoadTest, ReplayedCallsAreStoredWithTheirRowsAndNoticesAndTheSto
   // The notices go with the rest of the spool; no recording is left in it.
   EXPECT_EQ(ListFolder(spool()), std::vector<std::string>{});
   EXPECT_EQ(StoredFiles(), rowFiles);
+}
+
+// A stop in the middle of a call: the service hands the open recording over, the manager
+// stores it with its row before it is ended, and the spool is left empty.
+TEST_F(RecordingRoadTest, AStopDuringACallStoresWhatWasRecordedBeforeTheManagerEnds) {
+  ASSERT_NO_FATAL_FAILURE(LayOutRoot());
+  const std::string serial = "ZOVRAK_VA100002";
+  WriteWholeFile(scratch + "/long.txt", "line=5 start=0.2 length=30 tone=440\n");
+  ASSERT_EQ(Tool("sn-recorder-stream",
+                 {"--duration", "30", scratch + "/long.txt", replay + "/" + serial}),
+            0);
+  ASSERT_EQ(Tool("sn-device-table", {root, serial, "--idle", "55,D5", "--name", "5=Long"}), 0);
+
+  service = SpawnChild(root + "SNService/SNService", {}, {"SONARO_REPLAY_DIR=" + replay});
+  ASSERT_GT(service, 0);
+  // Two seconds of the call in the growing file: long enough to be stored.
+  constexpr size_t kFlushed = 46 + 2 * 16000;
+  std::string growing;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        const auto open = SpoolNames("3");
+        if (open.size() != 1) return false;
+        growing = open[0];
+        return ReadWholeFile(spool() + "/" + growing).size() >= kFlushed;
+      },
+      std::chrono::seconds(20)))
+      << Logs();
+
+  ASSERT_EQ(kill(service, SIGTERM), 0);
+  EXPECT_EQ(WaitChild(service, kStopBoundMs), 0) << Logs();
+  service = -1;
+  EXPECT_TRUE(SystemProcesses().FindByExecutableUnder(root, "SNManager").empty());
+  EXPECT_EQ(ListFolder(spool()), std::vector<std::string>{}) << Logs();
+
+  const std::vector<StoredRow> rows = Rows();
+  ASSERT_EQ(rows.size(), 1u) << Logs();
+  EXPECT_EQ(rows[0].co, "Long");
+  const std::string hhmmss = growing.substr(12, 2) + growing.substr(15, 2) + growing.substr(18, 2);
+  EXPECT_EQ(rows[0].time,
+            growing.substr(12, 2) + ":" + growing.substr(15, 2) + ":" + growing.substr(18, 2));
+  const std::string file = rows[0].date + "/Long" + hhmmss + ".wav";
+  EXPECT_EQ(StoredFiles(), std::set<std::string>{file});
+  const std::string bytes = ReadWholeFile(managerDir() + "/VoiceData/" + file);
+  ASSERT_GE(bytes.size(), kFlushed + kTrailerSize);
+  const size_t spoolSize = bytes.size() - kTrailerSize;
+  EXPECT_EQ(HeaderFaults(Family::kVA, bytes, spoolSize - 46), "");
+  EXPECT_EQ(rows[0].length, SecondsToTimeText(static_cast<int>((spoolSize - 44) / 16000), ":"));
 }
 
 }  // namespace
