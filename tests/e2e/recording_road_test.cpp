@@ -115,7 +115,8 @@ class RecordingRoadTest : public ::testing::Test {
   pid_t service = -1;
 };
 
-// The recorded call of a row: its recorder and call, by the line name in CO.
+// The recorded call of a row: its recorder and call, by the line name in CO (the first
+// of the unnamed ones, which are alike).
 std::pair<const ReplayRecorder*, const ReplayCall*> CallOfRow(const StoredRow& row) {
   for (const ReplayRecorder& recorder : ThreeRecorders())
     for (const ReplayCall& call : recorder.calls)
@@ -143,12 +144,12 @@ TEST_F(RecordingRoadTest, ReplayedCallsAreStoredWithTheirRowsAndNoticesAndTheSto
   const std::vector<StoredRow> rows = Rows();
   ASSERT_EQ(rows.size(), calls);
   std::set<std::string> rowFiles;
-  std::set<const ReplayCall*> seen;
+  std::multiset<std::string> lineNames;
   for (const StoredRow& row : rows) {
     SCOPED_TRACE(row.co + " " + row.date + " " + row.time);
     const auto [recorder, call] = CallOfRow(row);
     ASSERT_NE(call, nullptr);
-    EXPECT_TRUE(seen.insert(call).second);
+    lineNames.insert(row.co);
     ASSERT_EQ(row.time.size(), 8u);
     ASSERT_EQ(row.date.size(), 8u);
     const std::string hhmmss = row.time.substr(0, 2) + row.time.substr(3, 2) + row.time.substr(6);
@@ -175,7 +176,13 @@ TEST_F(RecordingRoadTest, ReplayedCallsAreStoredWithTheirRowsAndNoticesAndTheSto
     EXPECT_GE(seconds, static_cast<int>(kCallSeconds + recorder->minTailSeconds));
     EXPECT_LE(seconds, static_cast<int>(kCallSeconds + recorder->maxTailSeconds));
   }
+  // Two rows of one name and time would have lost a file: each row has a file of its own.
   EXPECT_EQ(StoredFiles(), rowFiles);
+  std::multiset<std::string> recordedNames;
+  for (const ReplayRecorder& recorder : ThreeRecorders())
+    for (const ReplayCall& call : recorder.calls)
+      if (call.recorded) recordedNames.insert(call.name);
+  EXPECT_EQ(lineNames, recordedNames);
 
   // Nobody takes the notices: one per stored call, each of a recorded line.
   std::multiset<std::string> noticed;

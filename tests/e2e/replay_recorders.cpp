@@ -14,8 +14,9 @@ int ReplayRecorder::recordedCalls() const {
 }
 
 const std::vector<ReplayRecorder>& ThreeRecorders() {
-  // Each recorder: two named lines with a call; VA and VB also an unnamed line with a call,
-  // which they do not record; VC an unnamed line too, which it records all the same.
+  // Each recorder: named lines with a call; VA and VB also an unnamed line with a call,
+  // which they do not record; VC two unnamed lines, which it records all the same (and whose
+  // stored names, both of the empty line name and the same second, must not collide).
   static const std::vector<ReplayRecorder> kRecorders = {
       {Family::kVA,
        "ZOVRAK_VA100001",
@@ -36,8 +37,9 @@ const std::vector<ReplayRecorder>& ThreeRecorders() {
       {Family::kVC,
        "ZOVRAK_VC100001",
        "line=1 start=0.3 length=1.5 tone=440\n"
-       "line=4 start=0.3 length=1.5 tone=600\n",
-       {{1, "11", "Office C", true}, {4, "22", "", true}},
+       "line=4 start=0.3 length=1.5 tone=600\n"
+       "line=6 start=0.3 length=1.5 tone=800\n",
+       {{1, "11", "Office C", true}, {4, "22", "", true}, {6, "32", "", true}},
        1.9,
        2.2},
   };
