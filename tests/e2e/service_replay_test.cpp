@@ -4,9 +4,10 @@
 #include <signal.h>
 
 #include <filesystem>
+#include <map>
 
 #include "common/device_table.h"
-#include "platform/processes.h"
+#include "replay_recorders.h"
 #include "support/service_root.h"
 #include "support/wait_until.h"
 
@@ -14,13 +15,7 @@ namespace sn::test {
 namespace {
 
 constexpr int kStopBoundMs = 40000;
-const std::string kVa = "ZOVRAK_VA100001";
-
-uint32_t Le32At(const std::string& bytes, size_t at) {
-  uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(bytes[at + i]);
-  return v;
-}
+constexpr auto kCallsBound = std::chrono::seconds(30);
 
 class ServiceReplayTest : public ::testing::Test {
  protected:
@@ -34,20 +29,22 @@ class ServiceReplayTest : public ::testing::Test {
       WaitChild(service, kStopBoundMs);
     }
   }
-  int Tool(const std::string& name, const std::vector<std::string>& args) {
-    std::string error;
-    const int status = RunAndWait(BinaryDir() + "/" + name, args, &error);
-    EXPECT_EQ(status, 0) << name << ": " << error;
-    return status;
-  }
-  std::vector<std::string> Finished() const {
+  std::vector<std::string> SpoolNames(char state) const {
     std::vector<std::string> names;
     for (const std::string& name : ListFolder(root.spool()))
-      if (name[0] == '0') names.push_back(name);
+      if (name[0] == state) names.push_back(name);
     return names;
   }
-  std::optional<std::string> Connected(Family family, int slot) const {
-    return DeviceTable(root.managerDir(), family).Read(slot, slot::kConnected, 1);
+  std::optional<std::string> Connected(const ReplayRecorder& recorder) const {
+    const DeviceTable table(root.managerDir(), recorder.family);
+    const auto slot = table.FindSlotOf(recorder.serial);
+    if (!slot) return std::nullopt;
+    return table.Read(*slot, slot::kConnected, 1);
+  }
+  bool AllConnectedAre(const std::string& mark) const {
+    for (const ReplayRecorder& recorder : ThreeRecorders())
+      if (Connected(recorder) != mark) return false;
+    return true;
   }
 
   ServiceRoot root;
@@ -55,48 +52,60 @@ class ServiceReplayTest : public ::testing::Test {
   pid_t service = -1;
 };
 
-// Two named lines with a call each, one unnamed line with a call: the two calls become
-// finished recordings whose headers describe their audio, the unnamed line records nothing.
-// The recorder is present while its stream file is there and absent once it is removed.
-TEST_F(ServiceReplayTest, VaRecorderCallsBecomeFinishedRecordingsAndItsPresenceFollowsTheFile) {
-  const std::string script = root.notes() + "/calls.txt";
-  WriteWholeFile(script,
-                 "line=1 start=0.5 length=1.5 tone=440\n"
-                 "line=2 start=0.5 length=1.5 dtmf=159\n"
-                 "line=3 start=0.5 length=1.5 tone=800\n");
-  ASSERT_EQ(Tool("sn-recorder-stream", {"--duration", "4", script, replay + "/" + kVa}), 0);
-  ASSERT_EQ(Tool("sn-device-table",
-                 {root.root(), kVa, "--idle", "55,D5", "--name", "1=Первая", "--name", "2=Second"}),
-            0);
+// One recorder of each family side by side. VA and VB record their named lines only, VC
+// every line: each recorded call becomes one finished recording named by its line, with the
+// header of its family describing the audio, and about as long as the call. A recorder is
+// present while its stream file is there and absent once it is removed.
+TEST_F(ServiceReplayTest, RecordersOfEveryFamilyRecordTheirCallsAndTheirPresenceFollowsTheFile) {
+  ASSERT_EQ(PrepareRecorders(root.root(), replay, root.notes()), "");
 
   service = SpawnChild(root.root() + "SNService/SNService", {}, {"SONARO_REPLAY_DIR=" + replay});
   ASSERT_GT(service, 0);
-  ASSERT_TRUE(WaitUntil([&] { return Finished().size() >= 2; }, std::chrono::seconds(30)))
+  ASSERT_TRUE(WaitUntil([&] { return AllConnectedAre("+"); })) << root.Log();
+  ASSERT_TRUE(
+      WaitUntil([&] { return SpoolNames('0').size() >= static_cast<size_t>(RecordedCallsOfAll()); },
+                kCallsBound))
       << root.Log();
-  EXPECT_EQ(Connected(Family::kVA, 0), "+");
+  EXPECT_TRUE(AllConnectedAre("+"));
 
-  const std::vector<std::string> finished = Finished();
-  ASSERT_EQ(finished.size(), 2u);
-  for (size_t i = 0; i < finished.size(); ++i) {
-    const std::string& name = finished[i];
-    EXPECT_EQ(name.substr(20), " " + kVa + " - " + std::to_string(i + 1) + ".wav") << name;
+  // Unplugging hands over whatever a recorder still had open, so the count is final after.
+  for (const ReplayRecorder& recorder : ThreeRecorders())
+    std::filesystem::remove(replay + "/" + recorder.serial);
+  EXPECT_TRUE(WaitUntil([&] { return AllConnectedAre("-"); })) << root.Log();
+  EXPECT_TRUE(WaitUntil([&] { return SpoolNames('3').empty(); })) << root.Log();
+
+  std::map<std::string, int> perRecorder;
+  std::map<std::string, int> perLine;
+  for (const std::string& name : SpoolNames('0')) {
+    SCOPED_TRACE(name);
+    const ReplayRecorder* recorder = RecorderOfName(name);
+    ASSERT_NE(recorder, nullptr);
+    const ReplayCall* call = CallOfName(*recorder, name);
+    ASSERT_NE(call, nullptr);
+    EXPECT_TRUE(call->recorded);
+    ++perRecorder[recorder->serial];
+    ++perLine[recorder->serial + "/" + call->channel];
+    EXPECT_EQ(name.size(), 39 + call->channel.size() + 4);
+    EXPECT_EQ(name.substr(36, 3), " - ");
+
     const std::string bytes = ReadWholeFile(root.spool() + "/" + name);
-    ASSERT_GT(bytes.size(), 46u);
-    EXPECT_EQ(bytes.substr(0, 4), "RIFF");
-    const uint32_t data = Le32At(bytes, 42);
-    EXPECT_EQ(data, bytes.size() - 46) << name;
-    EXPECT_EQ(Le32At(bytes, 4), data + 38) << name;
-    // About the call's 1.5 s, and never more than the whole stream.
-    EXPECT_GT(data, 16000u) << name;
-    EXPECT_LT(data, 4u * 16000u) << name;
+    const size_t headerSize = HeaderOf(recorder->family).size;
+    ASSERT_GT(bytes.size(), headerSize);
+    EXPECT_EQ(HeaderFaults(recorder->family, bytes, bytes.size() - headerSize), "");
+    const double seconds =
+        static_cast<double>(bytes.size() - headerSize) / ByteRateOf(recorder->family);
+    EXPECT_GE(seconds, kCallSeconds + recorder->minTailSeconds);
+    EXPECT_LE(seconds, kCallSeconds + recorder->maxTailSeconds);
   }
-
-  std::filesystem::remove(replay + "/" + kVa);
-  EXPECT_TRUE(WaitUntil([&] { return Connected(Family::kVA, 0) == "-"; }));
+  for (const ReplayRecorder& recorder : ThreeRecorders()) {
+    EXPECT_EQ(perRecorder[recorder.serial], recorder.recordedCalls()) << recorder.serial;
+    for (const ReplayCall& call : recorder.calls)
+      EXPECT_EQ(perLine[recorder.serial + "/" + call.channel], call.recorded ? 1 : 0);
+  }
 
   ASSERT_EQ(kill(service, SIGTERM), 0);
   EXPECT_EQ(WaitChild(service, kStopBoundMs), 0);
-  EXPECT_EQ(Finished().size(), 2u);  // kept for the manager
+  EXPECT_EQ(SpoolNames('0').size(), static_cast<size_t>(RecordedCallsOfAll()));  // for the manager
 }
 
 }  // namespace
