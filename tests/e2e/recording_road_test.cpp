@@ -108,7 +108,7 @@ class RecordingRoadTest : public ::testing::Test {
   }
 
   TempDir dir;
-  std::string root = dir.path() + "/root/";
+  std::string root = dir.path() + "/install/";
   std::string bin = dir.path() + "/bin";
   std::string replay = dir.path() + "/replay";
   std::string scratch = dir.path() + "/scratch";
