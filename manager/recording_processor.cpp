@@ -121,7 +121,7 @@ ProcessResult FileRecordingProcessor::Process(const RecordingJob& job) {
   Step stored{ProcessResult::kDone, ""};
   if (!call.keep) {
     if (!DeleteSpoolFile(spoolPath)) stored = {ProcessResult::kFailed, "не удаётся удалить запись"};
-  } else if (call.parts.size() >= 2 || call.firstPartStored) {
+  } else if (call.split) {
     stored = StoreParts(job, s, f, call);
   } else {
     stored = StoreWhole(job, s, f, spoolPath, call);
@@ -164,7 +164,10 @@ FileRecordingProcessor::Step FileRecordingProcessor::Assemble(const RecordingJob
       if (s.logging) env_.log.WriteLog(FailedLookupText(env_.callLists, env_.clock, request));
     } else if (s.splitTransfers && s.numberMode == 3 && call.extensions.size() >= 2) {
       auto parts = env_.splitter.WriteParts(job.spoolName, call.size, call.stamps, job.vbFamily);
-      if (parts.size() == call.extensions.size()) call.parts = std::move(parts);
+      if (parts.size() == call.extensions.size()) {
+        call.parts = std::move(parts);
+        call.split = true;
+      }
     }
 
     if (s.recFilter == kFilterExclude) ParseNumberList(s.excludeList, call.filterList);

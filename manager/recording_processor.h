@@ -59,6 +59,7 @@ class FileRecordingProcessor final : public RecordingProcessor {
     std::vector<Clock::WallTime> stamps;
     std::vector<std::string> filterList;
     std::vector<SpoolPart> parts;  // of a split recording; those already stored are removed
+    bool split = false;            // the spool file was replaced by parts
     bool firstPartStored = false;
     bool partAnnounced = false;  // the notice of parts.front() is written
   };

@@ -351,5 +351,27 @@ TEST_F(TransferredCallTest, APartTheFilterLeavesOutIsDeletedFromTheSpool) {
   EXPECT_EQ(r[0].time, "10:15:55");
 }
 
+TEST_F(TransferredCallTest, APartThatWaitsAfterALeftOutFirstPartIsStoredAtTheNextTry) {
+  ManagerSettings s = Cti(true);
+  s.recFilter = 0;
+  s.excludeList = "102";
+  s.fmt1 = std::string("\x31\x00", 2) + std::string(16, '\0');  // GSM 6.10: converted
+  Use(s);
+  RecordingJob job = TransferredSpool();
+  EXPECT_EQ(processor.Process(job), ProcessResult::kFailed);
+  ASSERT_EQ(SpoolRecordings().size(), 1u);  // the second part waits; the first is gone
+
+  converter.produce = true;
+  job.attempt = 2;
+  ASSERT_EQ(processor.Process(job), ProcessResult::kDone);
+  EXPECT_TRUE(SpoolRecordings().empty());
+  EXPECT_FALSE(test::FileExists(DayFolder() + "/T1101530.wav"));
+  EXPECT_EQ(test::ReadWholeFile(DayFolder() + "/T1101555.wav").substr(0, 9), "converted");
+  const auto r = Rows();
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0].ext, "101");
+  EXPECT_EQ(r[0].time, "10:15:55");
+}
+
 }  // namespace
 }  // namespace sn::manager
