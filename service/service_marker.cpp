@@ -1,5 +1,0 @@
-namespace sn::service {
-int ServiceLibraryMarker() {
-  return 1;
-}
-}  // namespace sn::service
