@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "common/audio_g711.h"
 #include "manager/audio_conversion.h"
 
 extern char** environ;
@@ -41,20 +42,6 @@ double Signal(size_t i, double f) {
           0.3 * std::sin(2 * std::numbers::pi * 2.7 * f * t));
 }
 
-uint8_t Alaw(int s) {
-  int m = s < 0 ? (~s) >> 4 : s >> 4;
-  if (m > 15) {
-    int e = 1;
-    while (m > 31) {
-      m >>= 1;
-      ++e;
-    }
-    m = m - 16 + (e << 4);
-  }
-  if (s >= 0) m |= 0x80;
-  return static_cast<uint8_t>(m ^ 0x55);
-}
-
 // One hour of a line as the service spools it.
 std::string WriteSpool(const std::string& folder, Family family) {
   const bool vb = family == Family::kVB;
@@ -73,8 +60,8 @@ std::string WriteSpool(const std::string& folder, Family family) {
     if (vb) {
       block.push_back(static_cast<uint8_t>(128 + std::lround(120 * Signal(i, 300))));
     } else {
-      block.push_back(Alaw(static_cast<int>(28000 * Signal(i, 300))));
-      block.push_back(Alaw(static_cast<int>(22000 * Signal(i + 333, 410))));
+      block.push_back(sn::LinearToAlaw(static_cast<int16_t>(28000 * Signal(i, 300))));
+      block.push_back(sn::LinearToAlaw(static_cast<int16_t>(22000 * Signal(i + 333, 410))));
     }
     if (block.size() >= 65536 || i + 1 == frames) {
       std::fwrite(block.data(), 1, block.size(), f);

@@ -1,11 +1,14 @@
 #pragma once
 #include <cstdint>
 
+#include "common/audio_g711.h"
+
 namespace sn::tools {
 
-// G.711 A-law, the coding of VA and VC audio. Decoding then encoding gives back every code.
-uint8_t LinearToAlaw(int16_t sample);
-int16_t AlawToLinear(uint8_t code);
+// G.711 A-law, the coding of VA and VC audio: the system's one codec.
+using sn::AlawToLinear;
+using sn::LinearToAlaw;
+
 // The code as the VA and VC recorders send it: 0xFF is their frame marker, so the
 // neighbouring code 0xFE stands for it.
 inline uint8_t AlawWireCode(int16_t sample) {

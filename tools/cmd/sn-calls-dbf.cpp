@@ -1,8 +1,10 @@
 // sn-calls-dbf create FILE | sn-calls-dbf append FILE [options]: a call-accounting table.
+#include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <string>
 
+#include "common/date_time_text.h"
+#include "common/store_path.h"
 #include "tools/dbase_writer.h"
 
 namespace {
@@ -55,15 +57,10 @@ int main(int argc, char** argv) {
   if (command != "append") return Fail("unknown command \"" + command + "\"");
 
   sn::tools::CallsDbfCall call;
-  const std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&now, &tm);
-  char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "%04d%02d%02d", tm.tm_year + 1900, tm.tm_mon + 1,
-                tm.tm_mday);
-  call.date = buffer;
-  std::snprintf(buffer, sizeof buffer, "%02d:%02d", tm.tm_hour, tm.tm_min);
-  call.time = buffer;
+  // Stamped with the local time now, in the table's "yyyymmdd" and "hh:mm" forms.
+  const sn::LocalDateTime now = sn::ToLocal(std::chrono::system_clock::now());
+  call.date = sn::DayFolderName(sn::DateText(now));
+  call.time = sn::TimeText(now).substr(0, 5);
   bool trunk = false, ext = false, number = false;
   for (int i = 3; i < argc; ++i) {
     const std::string arg = argv[i];
