@@ -3,8 +3,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
 namespace sn {
 namespace {
+
+constexpr const char* kPkcheck = "/usr/bin/pkcheck";
 
 std::string SystemctlPath() {
   for (const char* candidate : {"/usr/bin/systemctl", "/bin/systemctl"})
@@ -16,6 +22,16 @@ class SystemdServiceControl : public ServiceControl {
  public:
   bool Start(std::string* error) override { return Systemctl({"start", kServiceUnit}, error); }
   bool Stop(std::string* error) override { return Systemctl({"stop", kServiceUnit}, error); }
+  bool RequestStop(std::string* error) override {
+    return Systemctl({"stop", "--no-block", kServiceUnit}, error);
+  }
+  // Root, or a user the system's policy lets manage units without asking.
+  bool MayControl() override {
+    if (geteuid() == 0) return true;
+    if (access(kPkcheck, X_OK) != 0) return false;
+    return RunAndWait(kPkcheck, {"--action-id", "org.freedesktop.systemd1.manage-units",
+                                 "--process", std::to_string(getpid())}) == 0;
+  }
   bool IsRunning() override {
     return RunAndWait(systemctl_, {"is-active", "--quiet", kServiceUnit}) == 0;
   }
@@ -28,6 +44,19 @@ class SystemdServiceControl : public ServiceControl {
     const char* verb = type == ServiceStartType::kAutomatic ? "enable" : "disable";
     return Systemctl({verb, "--quiet", kServiceUnit}, error);
   }
+
+  bool Unregister(std::string* error) override {
+    if (!UnitServesRoot()) return true;  // no unit, or another root's: not ours to remove
+    Systemctl({"disable", "--quiet", kServiceUnit}, nullptr);
+    if (unlink(kInstalledUnitFile) != 0 && errno != ENOENT) {
+      if (error)
+        *error = std::string("cannot remove ") + kInstalledUnitFile + ": " + std::strerror(errno);
+      return false;
+    }
+    return Systemctl({"daemon-reload"}, error);
+  }
+
+  explicit SystemdServiceControl(std::string installRoot) : root_(std::move(installRoot)) {}
 
  private:
   bool Systemctl(const std::vector<std::string>& args, std::string* error) {
@@ -42,21 +71,36 @@ class SystemdServiceControl : public ServiceControl {
     return false;
   }
 
+  // The installed unit starts this root's service (the installation writes its ExecStart).
+  bool UnitServesRoot() const {
+    if (root_.empty()) return false;
+    std::string root = root_;
+    while (root.size() > 1 && root.back() == '/') root.pop_back();
+    std::string escaped;
+    for (char c : root) escaped += c == '%' ? std::string("%%") : std::string(1, c);
+    std::ifstream in(kInstalledUnitFile);
+    std::string line;
+    while (std::getline(in, line))
+      if (line == "ExecStart=\"" + escaped + "/SNService/SNService\"") return true;
+    return false;
+  }
+
+  std::string root_;
   std::string systemctl_ = SystemctlPath();
 };
 
 }  // namespace
 
-std::unique_ptr<ServiceControl> MakeSystemdServiceControl() {
-  return std::make_unique<SystemdServiceControl>();
+std::unique_ptr<ServiceControl> MakeSystemdServiceControl(const std::string& installRoot) {
+  return std::make_unique<SystemdServiceControl>(installRoot);
 }
 
 std::unique_ptr<ServiceControl> MakeServiceControl(const std::string& installRoot,
-                                                   const std::string& startTypeFile) {
+                                                   const std::string& registryFile) {
   struct stat st;
   if (stat("/run/systemd/system", &st) == 0 && S_ISDIR(st.st_mode))
-    return MakeSystemdServiceControl();
-  return MakeDirectServiceControl(installRoot, startTypeFile);
+    return MakeSystemdServiceControl(installRoot);
+  return MakeDirectServiceControl(installRoot, registryFile);
 }
 
 }  // namespace sn
