@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 
@@ -11,6 +13,14 @@ namespace sn {
 namespace {
 
 constexpr const char* kPkcheck = "/usr/bin/pkcheck";
+
+// The folder's real path without a trailing "/" (as given when it cannot be resolved).
+std::string CanonicalFolder(std::string folder) {
+  char buf[PATH_MAX];
+  if (realpath(folder.c_str(), buf) != nullptr) folder = buf;
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return folder;
+}
 
 std::string SystemctlPath() {
   for (const char* candidate : {"/usr/bin/systemctl", "/bin/systemctl"})
@@ -46,7 +56,8 @@ class SystemdServiceControl : public ServiceControl {
   }
 
   bool Unregister(std::string* error) override {
-    if (!UnitServesRoot()) return true;  // no unit, or another root's: not ours to remove
+    if (!InstalledUnitServesRoot(root_))
+      return true;  // no unit, or another root's: not ours to remove
     Systemctl({"disable", "--quiet", kServiceUnit}, nullptr);
     if (unlink(kInstalledUnitFile) != 0 && errno != ENOENT) {
       if (error)
@@ -71,20 +82,6 @@ class SystemdServiceControl : public ServiceControl {
     return false;
   }
 
-  // The installed unit starts this root's service (the installation writes its ExecStart).
-  bool UnitServesRoot() const {
-    if (root_.empty()) return false;
-    std::string root = root_;
-    while (root.size() > 1 && root.back() == '/') root.pop_back();
-    std::string escaped;
-    for (char c : root) escaped += c == '%' ? std::string("%%") : std::string(1, c);
-    std::ifstream in(kInstalledUnitFile);
-    std::string line;
-    while (std::getline(in, line))
-      if (line == "ExecStart=\"" + escaped + "/SNService/SNService\"") return true;
-    return false;
-  }
-
   std::string root_;
   std::string systemctl_ = SystemctlPath();
 };
@@ -95,10 +92,35 @@ std::unique_ptr<ServiceControl> MakeSystemdServiceControl(const std::string& ins
   return std::make_unique<SystemdServiceControl>(installRoot);
 }
 
+bool InstalledUnitServesRoot(const std::string& installRoot, const std::string& unitFile) {
+  if (installRoot.empty()) return false;
+  const std::string wanted = CanonicalFolder(installRoot);
+  static const std::string kStart = "ExecStart=\"";
+  static const std::string kProgram = "/SNService/SNService\"";
+  std::ifstream in(unitFile);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind(kStart, 0) != 0 || line.size() < kStart.size() + kProgram.size() ||
+        line.compare(line.size() - kProgram.size(), kProgram.size(), kProgram) != 0)
+      continue;
+    // The unit doubles "%"; everything else of the root stands as it is.
+    const std::string text =
+        line.substr(kStart.size(), line.size() - kStart.size() - kProgram.size());
+    std::string root;
+    for (size_t i = 0; i < text.size(); ++i) {
+      root += text[i];
+      if (text[i] == '%' && i + 1 < text.size() && text[i + 1] == '%') ++i;
+    }
+    if (CanonicalFolder(root) == wanted) return true;
+  }
+  return false;
+}
+
 std::unique_ptr<ServiceControl> MakeServiceControl(const std::string& installRoot,
                                                    const std::string& registryFile) {
   struct stat st;
-  if (stat("/run/systemd/system", &st) == 0 && S_ISDIR(st.st_mode))
+  if (stat("/run/systemd/system", &st) == 0 && S_ISDIR(st.st_mode) &&
+      InstalledUnitServesRoot(installRoot))
     return MakeSystemdServiceControl(installRoot);
   return MakeDirectServiceControl(installRoot, registryFile);
 }

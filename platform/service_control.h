@@ -42,13 +42,19 @@ inline constexpr std::chrono::seconds kServiceStopTimeout{45};
 // The value of the start type under the registry store's top key (direct backend).
 inline constexpr const char* kStartTypeKey = "starttype";
 
-// systemd when it runs this machine (/run/systemd/system exists), the direct backend otherwise;
-// `registryFile` is the registry store's file (Registry::DefaultFile() for the programs).
+// systemd when it runs this machine (/run/systemd/system exists) and the installed unit runs
+// this root's service; the direct backend otherwise, so a second root (a demo, a test) never
+// starts, stops or removes the service of the installed one. `registryFile` is the registry
+// store's file (Registry::DefaultFile() for the programs).
 std::unique_ptr<ServiceControl> MakeServiceControl(const std::string& installRoot,
                                                    const std::string& registryFile);
 
 // The installed unit of the service.
 inline constexpr const char* kInstalledUnitFile = "/etc/systemd/system/SNService.service";
+
+// Whether `unitFile` starts ROOT/SNService/SNService of this root.
+bool InstalledUnitServesRoot(const std::string& installRoot,
+                             const std::string& unitFile = kInstalledUnitFile);
 
 // `systemctl` with fixed argument lists on the unit SNService.service; `installRoot` is the
 // root whose service Unregister removes (the unit must run ROOT/SNService/SNService).
