@@ -1,6 +1,7 @@
 #include "uninstall/gui/uninstall_wizard.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -85,6 +86,24 @@ TEST_F(WizardTest, RemovesTheChoiceThenFinishes) {
   wizard_.nextButton()->click();  // "Готово"
   EXPECT_FALSE(wizard_.isVisible());
   EXPECT_EQ(runs_, 1);
+}
+
+// Every page as a picture under the build tree, for people to look at.
+TEST_F(WizardTest, PagesAreRenderedIntoPictures) {
+  const QString folder = QStringLiteral(SN_BINARY_DIR "/screens/uninstall");
+  ASSERT_TRUE(QDir().mkpath(folder));
+  wizard_.show();
+  auto save = [&](const char* name) {
+    const QString file = folder + "/" + name + ".png";
+    EXPECT_TRUE(wizard_.grab().save(file)) << name;
+  };
+  save("1-intro");
+  wizard_.nextButton()->click();
+  wizard_.serverBox()->setChecked(true);
+  save("2-components");
+  wizard_.nextButton()->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return wizard_.removalDone(); }, 10000));
+  save("3-done");
 }
 
 TEST_F(WizardTest, CancelCloses) {

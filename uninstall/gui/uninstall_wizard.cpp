@@ -52,6 +52,10 @@ UninstallWizard::UninstallWizard(Removal removal, QWidget* parent)
     : QWidget(parent), removal_(std::move(removal)) {
   setWindowTitle(Text(kCaptionText));
   setFixedSize(496, 361);
+  // The window keeps its fixed size: a compact font lets the texts fit it.
+  QFont compact = font();
+  compact.setPointSize(8);
+  setFont(compact);
 
   auto* banner = WhitePanel(this);
   banner->setFixedHeight(58);
@@ -70,30 +74,34 @@ UninstallWizard::UninstallWizard(Removal removal, QWidget* parent)
   pages_ = new QStackedWidget(this);
   auto* intro = new QWidget;
   auto* introLayout = new QVBoxLayout(intro);
-  introLayout->addWidget(new QLabel(Text(kIntroLine1Text)));
-  introLayout->addWidget(new QLabel(Text(kIntroLine2Text)));
+  // The intro's two lines read as one text, wrapped to the page.
+  auto* introText = new QLabel(Text(kIntroLine1Text) + " " + Text(kIntroLine2Text));
+  introText->setWordWrap(true);
+  introLayout->addWidget(introText);
   introLayout->addStretch();
   pages_->addWidget(intro);
 
   auto* components = new QWidget;
   auto* componentsLayout = new QVBoxLayout(components);
+  componentsLayout->setContentsMargins(8, 8, 8, 8);
   componentsLayout->addWidget(new QLabel(Text(kComponentsText)));
-  auto* row = new QHBoxLayout;
-  auto* choose = new QVBoxLayout;
+  // The prompt stands above the frame, so the console's long box text fits the fixed width.
+  auto* choose = new QHBoxLayout;
+  choose->setSpacing(4);
   choose->addWidget(new QLabel(Text(kChooseLine1Text)));
   choose->addWidget(new QLabel(Text(kChooseLine2Text)));
   choose->addStretch();
-  row->addLayout(choose);
+  componentsLayout->addLayout(choose);
   auto* frame = static_cast<QFrame*>(WhitePanel(components));
   frame->setFrameShape(QFrame::Box);
   auto* boxes = new QVBoxLayout(frame);
+  boxes->setContentsMargins(6, 6, 4, 6);
   server_ = new QCheckBox(Text(kServerBoxText), frame);
   console_ = new QCheckBox(Text(kConsoleBoxText), frame);
   boxes->addWidget(server_);
   boxes->addWidget(console_);
   boxes->addStretch();
-  row->addWidget(frame, 1);
-  componentsLayout->addLayout(row, 1);
+  componentsLayout->addWidget(frame, 1);
   pages_->addWidget(components);
 
   auto* progress = new QWidget;
