@@ -17,6 +17,8 @@ class Registry {
   static constexpr const char* kTopKey = "";
   // The service's key: the launcher options "startwithconsole" and "trey".
   static constexpr const char* kServiceKey = "SNService";
+  // The console's key ("TempData").
+  static constexpr const char* kConsoleKey = "SNConsole";
 
   // $SONARO_REGISTRY when set and not empty, otherwise /etc/Sonaro4/registry.conf.
   static std::string DefaultFile();
