@@ -15,6 +15,9 @@ class ByteSource {
   // Fills `out` whole, or throws ProtocolError (kShort) and the message is lost.
   virtual void Read(std::span<char> out) = 0;
   virtual size_t Remaining() const = 0;
+  // Throws the source's ProtocolError when n bytes cannot come: a buffer ends short (kShort),
+  // a connection would go past its limit (kTooLarge). Checked before anything is allocated.
+  virtual void Require(size_t n) const = 0;
 };
 
 // Bytes in memory; Remaining() is exact.
@@ -23,6 +26,7 @@ class BufferSource : public ByteSource {
   explicit BufferSource(std::string_view bytes) : bytes_(bytes) {}
   void Read(std::span<char> out) override;
   size_t Remaining() const override { return bytes_.size() - position_; }
+  void Require(size_t n) const override;
   size_t Consumed() const { return position_; }
 
  private:
@@ -42,6 +46,7 @@ class StreamSource : public ByteSource {
       : stream_(stream), limit_(limit) {}
   void Read(std::span<char> out) override;
   size_t Remaining() const override { return limit_ - consumed_; }
+  void Require(size_t n) const override;
 
  private:
   TcpStream& stream_;

@@ -10,8 +10,7 @@ namespace sn {
 namespace {
 
 std::string ReadBytes(ByteSource& source, size_t n) {
-  if (n > source.Remaining())
-    throw ProtocolError(DecodeError::Kind::kShort, "message ends inside a field");
+  source.Require(n);
   std::string bytes(n, '\0');
   source.Read(bytes);
   return bytes;

@@ -188,6 +188,16 @@ TEST(Messages, DecodersReadAConnectionAsTheyReadBytes) {
   EXPECT_EQ(cut.error().kind, DecodeError::Kind::kShort);
 }
 
+TEST(Messages, AConnectionIsReadNoFurtherThanItsLimit) {
+  auto [client, server] = test::LoopbackPair();
+  Send(client, DeleteRecordsRequest{Keys(3)});
+  StreamSource source(server, 100);
+  EXPECT_EQ(FieldReader(source).Command(), 'n');
+  const auto back = Decode<DeleteRecordsRequest>(source);  // 190 bytes follow, 98 allowed
+  ASSERT_FALSE(back.ok());
+  EXPECT_EQ(back.error().kind, DecodeError::Kind::kTooLarge);
+}
+
 TEST(Messages, LiveAudioBlockSizeFollowsTheFamily) {
   EXPECT_EQ(LiveAudioBlockSize("ZOVRAK_VB100001"), 8000u);
   EXPECT_EQ(LiveAudioBlockSize("ZOVRAK_VA100001"), 16000u);
