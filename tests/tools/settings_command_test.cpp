@@ -15,7 +15,7 @@ struct CommandRun {
   int status;
   std::string out, err;
 };
-CommandRun Run(const std::vector<std::string>& args) {
+CommandRun RunSettings(const std::vector<std::string>& args) {
   std::ostringstream out, err;
   const int status = RunSettingsCommand(args, out, err);
   return {status, out.str(), err.str()};
@@ -40,7 +40,7 @@ class SettingsCommandTest : public ::testing::Test {
 };
 
 TEST_F(SettingsCommandTest, SetsTheNumberSourceAndKeepsEverythingElse) {
-  const CommandRun run = Run({root.path() + "/", "--number-source", "tone"});
+  const CommandRun run = RunSettings({root.path() + "/", "--number-source", "tone"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("number source:       tone: tone and pulse digits of VB lines"),
             std::string::npos)
@@ -52,8 +52,8 @@ TEST_F(SettingsCommandTest, SetsTheNumberSourceAndKeepsEverythingElse) {
   EXPECT_EQ(Read(), expected);
 
   // Shown without a change; set back.
-  EXPECT_NE(Run({root.path()}).out.find("tone and pulse"), std::string::npos);
-  ASSERT_EQ(Run({root.path(), "--number-source", "none"}).status, 0);
+  EXPECT_NE(RunSettings({root.path()}).out.find("tone and pulse"), std::string::npos);
+  ASSERT_EQ(RunSettings({root.path(), "--number-source", "none"}).status, 0);
   EXPECT_EQ(Read(), before);
 }
 
@@ -73,12 +73,12 @@ TEST_F(SettingsCommandTest, RefusesWhatItCannotDoAndChangesNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.errorPart);
-    const CommandRun run = Run(c.args);
+    const CommandRun run = RunSettings(c.args);
     EXPECT_EQ(run.status, c.status);
     EXPECT_NE(run.err.find(c.errorPart), std::string::npos) << run.err;
   }
   test::WriteWholeFile(root / "SNManager/data", "\x05");  // cut short
-  const CommandRun damaged = Run({root.path(), "--number-source", "tone"});
+  const CommandRun damaged = RunSettings({root.path(), "--number-source", "tone"});
   EXPECT_EQ(damaged.status, 1);
   EXPECT_EQ(test::ReadWholeFile(root / "SNManager/data"), "\x05");
 }
