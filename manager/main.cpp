@@ -16,7 +16,8 @@ constexpr const char* kUsage =
     "enters them in the table \"calls\" of Records.mdb, deletes old recordings as the settings\n"
     "say, and writes SNManager/SNManager.log when it has something to report.\n"
     "\n"
-    "Exit status: 0 stopped, 1 another SNManager runs on this root or it cannot start.\n";
+    "Exit status: 0 stopped, 1 another SNManager runs on this root or it cannot start, 2 wrong\n"
+    "usage.\n";
 
 }  // namespace
 
