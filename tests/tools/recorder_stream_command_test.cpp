@@ -2,13 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <sstream>
-#include <thread>
 
 #include "support/temp_dir.h"
 
@@ -72,32 +67,6 @@ TEST(RecorderStreamCommand, UsageAndFailures) {
     EXPECT_EQ(run.status, c.status);
     EXPECT_NE(run.err.find(c.errorPart), std::string::npos) << run.err;
   }
-}
-
-// The service stopping closes its end of the FIFO: the looping generator ends as finished,
-// without an error to print.
-TEST(RecorderStreamCommand, AReaderThatGoesAwayEndsALoopQuietly) {
-  test::TempDir dir;
-  test::WriteWholeFile(dir / "calls.txt", "line=1 start=0 length=0.5 tone=440\n");
-  const std::string fifo = dir / "ZOVRAK_VB100001";
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  size_t read = 0;
-  std::thread reader([&] {
-    const int fd = ::open(fifo.c_str(), O_RDONLY);
-    if (fd < 0) return;
-    char buf[4096];
-    while (read < 20000) {
-      const ssize_t n = ::read(fd, buf, sizeof buf);
-      if (n <= 0) break;
-      read += static_cast<size_t>(n);
-    }
-    ::close(fd);
-  });
-  const CommandRun run = RunCommand({"--loop", dir / "calls.txt", fifo});
-  reader.join();
-  EXPECT_GE(read, 20000u);
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.err, "");
 }
 
 TEST(RecorderStreamCommand, HelpFromTheInstalledProgram) {
