@@ -100,8 +100,8 @@ TEST(TcpServerTest, SilentClientIsDroppedAtItsTimeOut) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(ReadToEnd(client, milliseconds(5000)), "") << c.what;
     EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(3000)) << c.what;
+    server.Stop();  // waits for the handler
     EXPECT_TRUE(failed) << c.what;
-    server.Stop();
     EXPECT_EQ(server.activeConnections(), 0u);
   }
 }
