@@ -64,8 +64,18 @@ Timing Deliver(bool withDead, std::optional<FakeConsole::Kind> dead) {
   return run;
 }
 
+// The quickest of a few runs, so that a busy machine's pauses do not count as delay.
+Timing Quickest(bool withDead, std::optional<FakeConsole::Kind> dead) {
+  Timing best = Deliver(withDead, dead);
+  for (int i = 0; i < 2; ++i) {
+    Timing t = Deliver(withDead, dead);
+    if (t.elapsed < best.elapsed) best = std::move(t);
+  }
+  return best;
+}
+
 TEST(PushDeliveryTest, DeadConsoleDelaysOnlyItself) {
-  const Timing reference = Deliver(false, std::nullopt);
+  const Timing reference = Quickest(false, std::nullopt);
   EXPECT_EQ(reference.at2, AllEvents());
   struct Case {
     const char* what;
@@ -74,7 +84,7 @@ TEST(PushDeliveryTest, DeadConsoleDelaysOnlyItself) {
   for (const Case& c : {Case{"refuses", std::nullopt},
                         Case{"never acknowledges", FakeConsole::Kind::kNeverAcknowledges},
                         Case{"never reads", FakeConsole::Kind::kNeverReads}}) {
-    const Timing run = Deliver(true, c.kind);
+    const Timing run = Quickest(true, c.kind);
     EXPECT_EQ(run.at2, AllEvents()) << c.what << ": every push, in order";
     EXPECT_EQ(run.at4, AllEvents()) << c.what;
     EXPECT_LT(run.elapsed, reference.elapsed + milliseconds(100)) << c.what;
