@@ -5,6 +5,7 @@
 #include <QMessageBox>
 
 #include "common/install_path.h"
+#include "common/program_usage.h"
 #include "platform/autorun.h"
 #include "platform/registry.h"
 #include "platform/service_control.h"
@@ -13,7 +14,24 @@
 #include "uninstall/system_service_actions.h"
 #include "uninstall/uninstall_texts.h"
 
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: Uninstall [--help]\n"
+    "\n"
+    "The wizard that removes the system from the install root it lies in: the server\n"
+    "components (the service, stopped first, and its unit, the launcher and its autostart\n"
+    "entry, the manager, the data server) and/or the console. The call database Records.mdb\n"
+    "and a store VoiceData that holds recordings are kept. Run it as root, or as the owner of\n"
+    "the install root.\n"
+    "\n"
+    "Exit status: 0 done or cancelled, 1 not an install root or no right to remove it,\n"
+    "2 wrong usage.\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  if (const auto status = sn::CheckNoArguments(argc, argv, "Uninstall", kUsage)) return *status;
   QApplication app(argc, argv);
   // The uninstaller lies at the root itself.
   const std::string self = sn::OwnExecutablePath();
