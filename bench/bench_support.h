@@ -34,10 +34,11 @@ class PatternPort : public RecorderPort {
     if (sent_ >= total_) return {kReadIoError, 0};
     length = static_cast<size_t>(std::min<uint64_t>(length, total_ - sent_));
     for (size_t done = 0; done < length;) {
-      const size_t at = (sent_ + done) % pattern_.size();
-      const size_t n = std::min(length - done, pattern_.size() - at);
-      std::memcpy(buffer + done, pattern_.data() + at, n);
+      const size_t n = std::min(length - done, pattern_.size() - at_);
+      std::memcpy(buffer + done, pattern_.data() + at_, n);
       done += n;
+      at_ += n;
+      if (at_ == pattern_.size()) at_ = 0;
     }
     sent_ += length;
     pending_ += length;
@@ -56,6 +57,7 @@ class PatternPort : public RecorderPort {
   FakeClock& clock_;
   uint64_t bytesPerMs_;
   uint64_t sent_ = 0;
+  size_t at_ = 0;  // where in the pattern the next read begins
   uint64_t pending_ = 0;
 };
 
