@@ -16,6 +16,16 @@ bool ExactlyTwoBits(uint64_t x) {
 
 VaFrameSync::Block VaFrameSync::Scan(const uint8_t* block) {
   const uint64_t markerBits = VaFrameSync::ByteMask(block, 0xFF);
+  // The steady state: the same two marker bytes as in the block before, which left them as
+  // the remembered positions, so the block is good with the same data start; a marker byte
+  // stands among the first 63 bytes, so they are not all 0.
+  if (markerBits == lastGoodMarkers_ && markerBits != 0) {
+    Block result;
+    result.good = true;
+    result.signal = true;
+    result.dataStart = lastGoodDataStart_;
+    return result;
+  }
   const uint64_t zeroBits = VaFrameSync::ByteMask(block, 0);
   bool good = true;
   // Among the first 63 bytes the first marker byte is compared with and stored as position A,
@@ -42,6 +52,10 @@ VaFrameSync::Block VaFrameSync::Scan(const uint8_t* block) {
   result.dataStart = runEnds != 0 ? 63 - std::countl_zero(runEnds) + 3 : 2;
   result.good = ExactlyTwoBits(markerBits) && good;
   result.signal = (zeroBits & kFirst63) != kFirst63;
+  // Two marker bytes leave exactly their positions remembered: the next block with the same
+  // two is good.
+  lastGoodMarkers_ = ExactlyTwoBits(markerBits) ? markerBits : 0;
+  lastGoodDataStart_ = result.dataStart;
   return result;
 }
 
