@@ -289,7 +289,8 @@ class ReplayFifoPort : public ReplayPortBase {
     return errno == EAGAIN || errno == EINTR;
   }
 
-  steady_clock::time_point lastAttachCheck_ = steady_clock::time_point::min();
+  // So that the first wait looks.
+  steady_clock::time_point lastAttachCheck_ = steady_clock::now() - kAttachPoll;
   bool writerSeen_ = false;
   bool pipeEmptied_ = true;
   bool writerClosed_ = false;

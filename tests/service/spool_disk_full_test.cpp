@@ -64,8 +64,7 @@ std::string FullDiskRun(Family family, const std::string& serial) {
   };
   for (int round = 0; round < 4; ++round) feedAndFlush();
   const std::string full = fx.log();
-  ::unlink((fx.spool() + "/filler").c_str());
-  feedAndFlush();
+  ::unlink((fx.spool() + "/filler").c_str());  // room for one more second of both lines
   feedAndFlush();
   const std::string log = fx.log();
 
