@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <map>
 #include <mutex>
 
@@ -105,7 +106,10 @@ std::unique_ptr<RecorderPort> ReplayRecorderDriver::OpenBySerial(const std::stri
   const bool fifo = S_ISFIFO(st.st_mode);
   if (!fifo && !S_ISREG(st.st_mode)) return nullptr;
   // A FIFO opens without waiting for its writer; until one comes, reads time out.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | (fifo ? O_NONBLOCK : 0));
+  // Without access times: on a FIFO every read after a write would update its inode.
+  const int flags = O_RDONLY | O_CLOEXEC | O_NOFOLLOW | (fifo ? O_NONBLOCK : 0);
+  int fd = ::open(path.c_str(), flags | O_NOATIME);
+  if (fd < 0 && errno == EPERM) fd = ::open(path.c_str(), flags);  // not the file's owner
   if (fd < 0) return nullptr;
   // The file opened must be the one looked at, and the port watches that the entry stays it.
   const auto opened = ReplayIdentityOf(fd, "", AT_EMPTY_PATH);
