@@ -55,10 +55,18 @@ bool PwriteAll(int fd, const std::string& bytes, off_t at, int* error) {
          bytes.size();
 }
 
-// A full spool disk (or quota): a fault that repeats every second on every line until space
-// is freed, so it is told once per line and episode.
-bool IsNoSpace(int error) {
-  return error == ENOSPC || error == EDQUOT;
+// A full or read-only spool disk (or a quota): a fault that repeats every second on every
+// line until it is mended, so it is told once per line and episode; nullptr for other faults.
+const char* DiskFault(int error) {
+  switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+      return "Нет места на диске, звук линии не записывается: ";
+    case EROFS:
+      return "Диск только для чтения, звук линии не записывается: ";
+    default:
+      return nullptr;
+  }
 }
 
 std::string BaseName(const std::string& path) {
@@ -218,13 +226,14 @@ bool SpoolRecorder::WriteRecording(RecordingChannel& ch, const char* openFailure
 }
 
 void SpoolRecorder::Fault(RecordingChannel& ch, int error, const char* message, bool logged) {
-  if (!IsNoSpace(error)) {
+  const char* diskFault = DiskFault(error);
+  if (diskFault == nullptr) {
     if (logged) Log(message + ch.filePath);
     return;
   }
   if (ch.noSpace) return;
   ch.noSpace = true;
-  Log("Нет места на диске, звук линии не записывается: " + ch.filePath);
+  Log(diskFault + ch.filePath);
 }
 
 void SpoolRecorder::Written(RecordingChannel& ch) {

@@ -23,7 +23,8 @@ struct RecordingChannel {
   size_t writePos = 0;
   size_t unflushed = 0;
   uint64_t dataBytes = 0;
-  // The line's writes fail for want of disk space: told once, and again when writing works.
+  // The line's writes fail for want of disk space (or a writable disk): told once, and again
+  // when writing works.
   bool noSpace = false;
 };
 
@@ -89,7 +90,7 @@ class SpoolRecorder {
   // Appends the unflushed ring bytes and rewrites the header; false after any fault.
   bool WriteRecording(RecordingChannel& ch, const char* openFailure);
   // A failed write of the line with its errno: `message` + path when `logged` (the families'
-  // own messages), except that a full disk is told once per line and episode.
+  // own messages), except that a full or read-only disk is told once per line and episode.
   void Fault(RecordingChannel& ch, int error, const char* message, bool logged);
   // A write of the line's audio succeeded: the end of a full-disk episode is told.
   void Written(RecordingChannel& ch);

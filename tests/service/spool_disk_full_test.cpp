@@ -1,5 +1,6 @@
-// A full spool disk: every flush of every line fails with ENOSPC until space is freed. The
-// spool is a small tmpfs of its own, mounted in a private mount namespace of a child process.
+// A full spool disk: every flush of every line fails with ENOSPC until space is freed; then
+// the same with a read-only one (EROFS). The spool is a small tmpfs of its own, mounted in a
+// private mount namespace of a child process.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
@@ -67,6 +68,15 @@ std::string FullDiskRun(Family family, const std::string& serial) {
   ::unlink((fx.spool() + "/filler").c_str());  // room for one more second of both lines
   feedAndFlush();
   const std::string log = fx.log();
+  // A read-only disk is told the same way.
+  const auto remount = [&](unsigned long flags) {
+    return ::mount(nullptr, fx.spool().c_str(), nullptr, MS_REMOUNT | flags, "size=128k") == 0;
+  };
+  if (!remount(MS_RDONLY)) return "cannot remount read-only";
+  for (int round = 0; round < 3; ++round) feedAndFlush();
+  if (!remount(0)) return "cannot remount writable";
+  feedAndFlush();
+  const std::string readOnlyLog = fx.log().substr(log.size());
 
   std::string problems;
   size_t failedLines = 0;
@@ -83,7 +93,14 @@ std::string FullDiskRun(Family family, const std::string& serial) {
   if (failedLines != 2) problems += std::to_string(failedLines) + " lines told full; ";
   if (Count(log, "Ошибка") != 0) problems += "other fault lines; ";
   if (Count(log, "\n") != 2 * failedLines) problems += "extra lines; ";
-  return problems.empty() ? "" : problems + "log:\n" + log;
+  for (int line : lines) {
+    const std::string& path = rec->channel(line).filePath;
+    if (Count(readOnlyLog, "Диск только для чтения, звук линии не записывается: " + path) != 1 ||
+        Count(readOnlyLog, "Запись файла возобновлена: " + path) != 1)
+      problems += "line " + std::to_string(line) + " read-only episode not told once; ";
+  }
+  if (Count(readOnlyLog, "\n") != 4) problems += "extra read-only lines; ";
+  return problems.empty() ? "" : problems + "log:\n" + fx.log();
 }
 
 TEST(SpoolDiskFull, OneLinePerLineAndEpisodeAndOneWhenWritingWorksAgain) {
