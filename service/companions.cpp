@@ -70,9 +70,7 @@ void Companions::Report(Processes::TerminateResult result, const char* relative)
 }
 
 void Companions::EndCtiConnectors(Clock::Duration grace) {
-  std::vector<std::jthread> enders;
-  for (const pid_t pid : processes_.FindByExecutableUnder(root_, kCtiConnectorName))
-    enders.emplace_back([this, pid, grace] { processes_.Terminate(pid, grace); });
+  EndProgramsUnder(processes_, root_, kCtiConnectorName, grace);
 }
 
 }  // namespace sn::service
