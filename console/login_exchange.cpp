@@ -53,11 +53,15 @@ class ReplyReader {
     return text[0];
   }
 
-  AudioFormat Format() {
-    AudioFormat f;
-    for (int* slot : {&f.formatTag, &f.avgBytesPerSec, &f.channels, &f.bitsPerSample,
-                      &f.blockAlign, &f.samplesPerSec})
-      *slot = Number(10, "a format field");
+  // Six decimal fields in wave-header order: tag, byte rate, channels, bits, block, rate.
+  AudioFormatRecord Format() {
+    AudioFormatRecord f;
+    f.formatTag = static_cast<uint16_t>(Number(10, "formatTag"));
+    f.avgBytesPerSec = static_cast<uint32_t>(Number(10, "avgBytesPerSec"));
+    f.channels = static_cast<uint16_t>(Number(10, "channels"));
+    f.bitsPerSample = static_cast<uint16_t>(Number(10, "bitsPerSample"));
+    f.blockAlign = static_cast<uint16_t>(Number(10, "blockAlign"));
+    f.samplesPerSec = static_cast<uint32_t>(Number(10, "samplesPerSec"));
     return f;
   }
 
@@ -186,12 +190,14 @@ void ReadGeneralSettings(ReplyReader& r, Session& s) {
   s.hiddenNumbers = r.Text(500);
 }
 
-void ReadCodecs(ReplyReader& r, CodecList& list) {
+void ReadCodecs(ReplyReader& r, std::vector<CodecListEntry>& list) {
   while (r.Text(3) != "no") {
-    if (static_cast<int>(list.formats.size()) >= kMaxCodecs)
+    if (static_cast<int>(list.size()) >= kMaxCodecs)
       throw ReplyError("a codec list is longer than " + std::to_string(kMaxCodecs));
-    list.formats.push_back(r.Format());
-    list.names.push_back(r.Text(100));
+    CodecListEntry entry;
+    entry.format = r.Format();
+    entry.name = r.Text(100);
+    list.push_back(std::move(entry));
   }
 }
 

@@ -3,42 +3,16 @@
 #include <string>
 #include <vector>
 
-namespace sn::console {
+#include "common/audio_format.h"
+#include "common/codec_enumeration.h"
+#include "common/settings_data.h"
 
-// One user of the login reply. The console keeps no password of the reply: `password` stays
-// empty. The first user (the administrator) keeps every flag false.
-struct UserData {
-  std::string name;
-  std::string password;
-  bool active = false;
-  bool online = false;
-  bool settings = false;
-  bool deleteRecords = false;
-  std::string allowedLines;  // the number list as received
-  std::string description;
-};
+namespace sn::console {
 
 // One UI language: exactly 168 texts once kept.
 struct Language {
   std::string name;
   std::vector<std::string> texts;
-};
-
-// A storage audio format in wave-header order.
-struct AudioFormat {
-  int formatTag = 0;
-  int avgBytesPerSec = 0;
-  int channels = 0;
-  int bitsPerSample = 0;
-  int blockAlign = 0;
-  int samplesPerSec = 0;
-  bool operator==(const AudioFormat&) const = default;
-};
-
-// The formats the server's codecs offer for one family group, with a readable name each.
-struct CodecList {
-  std::vector<AudioFormat> formats;
-  std::vector<std::string> names;
 };
 
 // What the line grid shows of one line besides the language-dependent cells (on-line word,
@@ -68,6 +42,8 @@ struct Session {
   bool loggedIn = false;
   std::string serverHost;
   bool serverIsLocal = false;
+  // In reply order, index 0 the administrator. The console keeps no password of the reply
+  // and the administrator's flags stay false.
   std::vector<UserData> users;
   std::string loginName;      // the trimmed name typed at login
   std::string loginPassword;  // kept only for the change-password dialog; wiped at exit
@@ -108,10 +84,10 @@ struct Session {
   bool logging = false;
   std::string hiddenNumbers;
 
-  AudioFormat vbFormat;
-  AudioFormat vaFormat;
-  CodecList vbCodecs;
-  CodecList vaCodecs;
+  AudioFormatRecord vbFormat;  // storage format of VB recordings
+  AudioFormatRecord vaFormat;  // of VA and VC recordings
+  std::vector<CodecListEntry> vbCodecs;  // formats offered for VB recordings
+  std::vector<CodecListEntry> vaCodecs;  // for VA and VC recordings
 
   std::vector<std::string> deviceSerials;  // VA, then VB, then VC
   std::vector<bool> deviceCtiKinds;        // per serial: its lines are extensions
