@@ -11,7 +11,7 @@ namespace sn::console {
 
 // What the login dialog hands to the exchange.
 struct LoginInput {
-  std::string userTyped;    // as typed; trimmed for the request
+  std::string userTyped;  // as typed; trimmed for the request
   std::string passwordTyped;
   std::string hostTyped;
   uint16_t port = 5517;

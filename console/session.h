@@ -84,8 +84,8 @@ struct Session {
   bool logging = false;
   std::string hiddenNumbers;
 
-  AudioFormatRecord vbFormat;  // storage format of VB recordings
-  AudioFormatRecord vaFormat;  // of VA and VC recordings
+  AudioFormatRecord vbFormat;            // storage format of VB recordings
+  AudioFormatRecord vaFormat;            // of VA and VC recordings
   std::vector<CodecListEntry> vbCodecs;  // formats offered for VB recordings
   std::vector<CodecListEntry> vaCodecs;  // for VA and VC recordings
 

@@ -76,8 +76,8 @@ void ReadConlan(const std::string& path, LoginDialogTexts& texts) {
     texts.loginRefusedText = "Неправильное имя или пароль!";
     return;
   }
-  std::string* targets[] = {&texts.rememberedLanguage, &texts.caption,       &texts.userLabel,
-                            &texts.passwordLabel,      &texts.serverLabel,   &texts.connectButton,
+  std::string* targets[] = {&texts.rememberedLanguage, &texts.caption,         &texts.userLabel,
+                            &texts.passwordLabel,      &texts.serverLabel,     &texts.connectButton,
                             &texts.connectErrorText,   &texts.loginRefusedText};
   size_t at = 0;
   for (std::string* target : targets) {

@@ -40,7 +40,8 @@ ConsoleEnvironment WithDefaults(ConsoleEnvironment env) {
 
 }  // namespace
 
-ConsoleApp::ConsoleApp(ConsoleEnvironment environment) : env_(WithDefaults(std::move(environment))) {
+ConsoleApp::ConsoleApp(ConsoleEnvironment environment)
+    : env_(WithDefaults(std::move(environment))) {
   main_ = std::make_unique<MainWindow>();
   login_ = std::make_unique<LoginDialog>();
   recordSelection_ = std::make_unique<RecordSelectionDialog>();
@@ -69,15 +70,32 @@ ConsoleApp::ConsoleApp(ConsoleEnvironment environment) : env_(WithDefaults(std::
     using L = MainWindow::Link;
     using P = MainWindow::Page;
     switch (link) {
-      case L::kDevices: main_->ShowPage(P::kDevices); break;
-      case L::kGeneral: main_->ShowPage(P::kGeneral); break;
-      case L::kUsers: main_->ShowPage(P::kUsers); break;
-      case L::kOpened: main_->ShowPage(P::kCalls); break;
-      case L::kNewQuery: recordSelection_->show(); break;
-      case L::kReport: reportPeriod_->show(); break;
-      case L::kHelp: OpenHelp(); break;
-      case L::kAbout: about_->exec(); break;
-      case L::kRecords: break;
+      case L::kDevices:
+        main_->ShowPage(P::kDevices);
+        break;
+      case L::kGeneral:
+        main_->ShowPage(P::kGeneral);
+        break;
+      case L::kUsers:
+        main_->ShowPage(P::kUsers);
+        break;
+      case L::kOpened:
+        main_->ShowPage(P::kCalls);
+        break;
+      case L::kNewQuery:
+        recordSelection_->show();
+        break;
+      case L::kReport:
+        reportPeriod_->show();
+        break;
+      case L::kHelp:
+        OpenHelp();
+        break;
+      case L::kAbout:
+        about_->exec();
+        break;
+      case L::kRecords:
+        break;
     }
   });
 }
@@ -88,9 +106,9 @@ ConsoleApp::~ConsoleApp() {
 }
 
 std::vector<QWidget*> ConsoleApp::windows() const {
-  return {main_.get(),   login_.get(),  recordSelection_.get(), changePassword_.get(),
-          userDialog_.get(), about_.get(), player_.get(),      reportPeriod_.get(),
-          progress_.get()};
+  return {main_.get(),           login_.get(),        recordSelection_.get(),
+          changePassword_.get(), userDialog_.get(),   about_.get(),
+          player_.get(),         reportPeriod_.get(), progress_.get()};
 }
 
 void ConsoleApp::Start() {
@@ -149,8 +167,9 @@ void ConsoleApp::OnLoginDone(LoginResult& result) {
     case LoginOutcome::kAccepted: {
       session_ = std::move(result.session);
       login_->ClearPassword();
-      session_.tempFolder =
-          QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).trimmed().toStdString();
+      session_.tempFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                                .trimmed()
+                                .toStdString();
       ApplyTextsEverywhere();
       main_->ShowSession(session_);
       login_->hide();

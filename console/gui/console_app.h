@@ -29,10 +29,10 @@ class ProgressWindow;
 // (message boxes) or leave the machine (the shell's open).
 struct ConsoleEnvironment {
   std::function<void(QWidget* parent, const QString& text)> showMessage;  // default: a box
-  std::function<void(const QUrl&)> openUrl;                              // default: the shell
-  uint16_t serverPort = 0;                                               // 0: DataServerPort()
-  std::string configFolder;                                              // "": the user's
-  std::string installRoot;                                               // "": this program's
+  std::function<void(const QUrl&)> openUrl;                               // default: the shell
+  uint16_t serverPort = 0;                                                // 0: DataServerPort()
+  std::string configFolder;                                               // "": the user's
+  std::string installRoot;                                                // "": this program's
   std::chrono::milliseconds loginReadTimeout{10000};
   std::chrono::milliseconds connectTimeout{3000};
   std::chrono::milliseconds leaveTimeout{4000};

@@ -90,7 +90,8 @@ UserDialog::UserDialog(QWidget* parent)
   grid->addWidget(cancel, row, 2);
 }
 
-PlayerWindow::PlayerWindow(QWidget* parent) : TextedDialog("PlayerWindow", "SNConsole", -1, parent) {
+PlayerWindow::PlayerWindow(QWidget* parent)
+    : TextedDialog("PlayerWindow", "SNConsole", -1, parent) {
   auto* row = new QHBoxLayout(this);
   auto* play = new QPushButton("▶");
   play->setObjectName("PlayButton");

@@ -10,6 +10,8 @@ inline QString Tx(const Session& session, int index) {
   return QString::fromStdString(session.Text(index));
 }
 
-inline QString Qs(const std::string& text) { return QString::fromStdString(text); }
+inline QString Qs(const std::string& text) {
+  return QString::fromStdString(text);
+}
 
 }  // namespace sn::console::gui

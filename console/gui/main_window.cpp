@@ -10,7 +10,6 @@
 namespace sn::console::gui {
 namespace {
 
-
 QFont NavigationFont() {
   QFont f("Tahoma", 9);
   f.setUnderline(true);

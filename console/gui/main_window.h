@@ -15,7 +15,17 @@ class MainWindow : public QWidget {
  public:
   enum class Page { kDevices, kGeneral, kUsers, kCalls };
   static constexpr int kPageCount = 4;
-  enum class Link { kDevices, kGeneral, kUsers, kRecords, kNewQuery, kOpened, kReport, kHelp, kAbout };
+  enum class Link {
+    kDevices,
+    kGeneral,
+    kUsers,
+    kRecords,
+    kNewQuery,
+    kOpened,
+    kReport,
+    kHelp,
+    kAbout
+  };
 
   explicit MainWindow(QWidget* parent = nullptr);
 

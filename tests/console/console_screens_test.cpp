@@ -28,8 +28,10 @@ TEST(ConsoleScreens, EveryWindowRendersWithItsKeyTexts) {
     const char* name;
     std::vector<QString> texts;
   } screens[] = {
-      {app.mainWindow(), "main", {"SNConsole", "УСТРОЙСТВА/ЛИНИИ", "НАСТРОЙКИ УСТРОЙСТВ", "ОТЧЕТЫ",
-                                  "ЯЗЫК:", "Русский", "English"}},
+      {app.mainWindow(),
+       "main",
+       {"SNConsole", "УСТРОЙСТВА/ЛИНИИ", "НАСТРОЙКИ УСТРОЙСТВ", "ОТЧЕТЫ", "ЯЗЫК:", "Русский",
+        "English"}},
       {app.recordSelection(), "record-selection", {"Поиск записей", "По линиям", "ОК"}},
       {app.changePassword(), "change-password", {"Изменение пароля", "Подтверждение пароля"}},
       {app.userDialog(), "user", {"Параметры пользователя", "Разрешить удалять записи"}},
@@ -43,8 +45,8 @@ TEST(ConsoleScreens, EveryWindowRendersWithItsKeyTexts) {
     EXPECT_TRUE(test::FileExists(path)) << path;
     const QStringList shown = ShownTexts(s.window);
     for (const QString& t : s.texts)
-      EXPECT_TRUE(shown.contains(t)) << s.name << ": " << t.toStdString() << " in "
-                                     << shown.join(" | ").toStdString();
+      EXPECT_TRUE(shown.contains(t))
+          << s.name << ": " << t.toStdString() << " in " << shown.join(" | ").toStdString();
     s.window->hide();
   }
   EXPECT_EQ(app.windows().size(), 9u);

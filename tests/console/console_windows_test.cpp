@@ -1,8 +1,8 @@
 #include <signal.h>
 
+#include <gtest/gtest.h>
 #include <QComboBox>
 #include <QPushButton>
-#include <gtest/gtest.h>
 
 #include "common/text_codec.h"
 #include "console/gui/console_app.h"
@@ -105,9 +105,9 @@ TEST(ConsoleWindows, ClosingTheMainWindowLeavesAndTheNextStartShowsTheRemembered
   EXPECT_TRUE(c.finished);
   ASSERT_TRUE(c.server.WaitForRequests('j', 1));
   EXPECT_EQ(test::ReadWholeFile(c.config / "Sonaro/conlan"),
-            Entries({"Русский", "Подключение к серверу", "Имя пользователя",
-                     "Пароль пользователя", "IP адрес или имя сервера:", "Подключиться",
-                     "Ошибка соединения.", "Неправильное имя или пароль!"}));
+            Entries({"Русский", "Подключение к серверу", "Имя пользователя", "Пароль пользователя",
+                     "IP адрес или имя сервера:", "Подключиться", "Ошибка соединения.",
+                     "Неправильное имя или пароль!"}));
 
   c.finished = false;
   ConsoleApp& next = c.Start();
@@ -155,7 +155,10 @@ TEST(ConsoleWindows, ASecondStartInTheLogonIsToldAndEndsWithZero) {
   ASSERT_EQ(first.AcquirePerLogon("mutexsnconsole"), SingleInstance::Result::kAcquired);
   ConsoleUnderTest c;
   EXPECT_EQ(RunConsole(c.Environment()), 0);
-  if (saved) setenv("XDG_RUNTIME_DIR", keep.c_str(), 1); else unsetenv("XDG_RUNTIME_DIR");
+  if (saved)
+    setenv("XDG_RUNTIME_DIR", keep.c_str(), 1);
+  else
+    unsetenv("XDG_RUNTIME_DIR");
   ASSERT_EQ(c.messages.size(), 1u);
   EXPECT_EQ(c.messages[0], "Приложение уже запущено!");
   EXPECT_TRUE(c.server.Requests().empty());

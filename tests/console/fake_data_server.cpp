@@ -15,20 +15,37 @@ namespace sn::test {
 
 std::optional<size_t> DefaultRequestBytes(char letter) {
   switch (letter) {
-    case 'a': return 200;            // name, password
-    case 'j': case 's': return 0;    // leave, stop listening
-    case 'c': return 33;             // serial, port, mode
-    case 'd': return 4 * 30 + 1 + 500 + 1 + 500;
-    case 'e': return 200;
-    case 'g': return 100;
-    case 'i': return 60;             // line, date and time
-    case 'k': return 40;
-    case 'l': case 'p': case 'q': return 30;
-    case 'm': return 190;
-    case 'r': return 61;
-    case 'w': return 50;
-    case 'z': return 61;
-    default: return std::nullopt;
+    case 'a':
+      return 200;  // name, password
+    case 'j':
+    case 's':
+      return 0;  // leave, stop listening
+    case 'c':
+      return 33;  // serial, port, mode
+    case 'd':
+      return 4 * 30 + 1 + 500 + 1 + 500;
+    case 'e':
+      return 200;
+    case 'g':
+      return 100;
+    case 'i':
+      return 60;  // line, date and time
+    case 'k':
+      return 40;
+    case 'l':
+    case 'p':
+    case 'q':
+      return 30;
+    case 'm':
+      return 190;
+    case 'r':
+      return 61;
+    case 'w':
+      return 50;
+    case 'z':
+      return 61;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -47,7 +64,9 @@ FakeDataServer::FakeDataServer() {
   acceptor_ = std::thread([this] { AcceptLoop(); });
 }
 
-FakeDataServer::~FakeDataServer() { Stop(); }
+FakeDataServer::~FakeDataServer() {
+  Stop();
+}
 
 void FakeDataServer::On(char letter, Script script) {
   std::lock_guard lock(mu_);
@@ -134,7 +153,8 @@ void FakeDataServer::Serve(int fd) {
     {
       std::lock_guard lock(mu_);
       auto it = scripts_.find(request.letter);
-      script = it != scripts_.end() ? it->second : Script{DefaultRequestBytes(request.letter), {}, false};
+      script = it != scripts_.end() ? it->second
+                                    : Script{DefaultRequestBytes(request.letter), {}, false};
     }
     if (script.requestBytes) {
       std::string body(*script.requestBytes, '\0');

@@ -114,4 +114,6 @@ console::LoginOutcome ConsoleUnderTest::LogIn(const QString& user, const QString
 }  // namespace sn::test
 
 // Fontconfig keeps its caches until exit by design; that is no leak of ours.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}

@@ -42,9 +42,10 @@ std::string LoginReplyFixture::Bytes() const {
     out += Field(l.dialMode, 1);
   }
   out += Field(autostart, 1) + Field(startWithConsole, 1) + Field(trey, 1);
-  static constexpr size_t kSettingWidths[] = {500, 1, 500, 1,   10,  10, 10, 10,
+  static constexpr size_t kSettingWidths[] = {500, 1,  500, 1,   10, 10, 10, 10,
                                               500, 10, 500, 500, 10, 1,  500};
-  for (size_t i = 0; i < 15; ++i) out += Field(i < settings.size() ? settings[i] : "", kSettingWidths[i]);
+  for (size_t i = 0; i < 15; ++i)
+    out += Field(i < settings.size() ? settings[i] : "", kSettingWidths[i]);
   for (auto* fmt : {&fmt1, &fmt2})
     for (size_t i = 0; i < 6; ++i) out += Field(i < fmt->size() ? (*fmt)[i] : "0", 10);
   for (auto* list : {&codecs1, &codecs2}) {
@@ -93,8 +94,8 @@ LoginReplyFixture StandardLoginReply() {
              {"0", va, "Склад", "0", true, "5551234", "205", "0", "1"},
              {"1", vb, "Город 1", "1", true, "4957778899", "101", "0", "1"},
              {"1", vb, "Город 2", "0", false, "", "", "1", "0"}};
-  f.settings = {"/srv/Sonaro", "1", "/srv/Sonaro/db", "", "5", "30", "90", "3",
-                "", "0", ";", ";", "1", "1", "100;101"};
+  f.settings = {"/srv/Sonaro", "1", "/srv/Sonaro/db", "", "5", "30", "90", "3", "", "0", ";", ";",
+                "1",           "1", "100;101"};
   f.fmt1 = {"6", "8000", "1", "8", "1", "8000"};
   f.fmt2 = {"1", "16000", "1", "16", "2", "8000"};
   f.codecs1 = {{{"6", "8000", "1", "8", "1", "8000"}, "CCITT A-Law, 8,000 kHz, 8 bit, mono"}};

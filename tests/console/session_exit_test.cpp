@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "console/language_choice.h"
-#include "fake_data_server.h"
 #include "console/user_files.h"
+#include "fake_data_server.h"
 #include "support/loopback.h"
 #include "support/temp_dir.h"
 

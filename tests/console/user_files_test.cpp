@@ -32,9 +32,9 @@ TEST(Conlan, TheBuiltInTableWritesExactlyTheEightRememberedTexts) {
   TempDir dir;
   ASSERT_TRUE(WriteConlan(dir / "conlan", s));
   EXPECT_EQ(ReadWholeFile(dir / "conlan"),
-            Entries({"Русский", "Подключение к серверу", "Имя пользователя",
-                     "Пароль пользователя", "IP адрес или имя сервера:", "Подключиться",
-                     "Ошибка соединения.", "Неправильное имя или пароль!"}));
+            Entries({"Русский", "Подключение к серверу", "Имя пользователя", "Пароль пользователя",
+                     "IP адрес или имя сервера:", "Подключиться", "Ошибка соединения.",
+                     "Неправильное имя или пароль!"}));
   struct stat st {};
   ASSERT_EQ(stat((dir / "conlan").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -86,7 +86,10 @@ TEST(ConsoleConfigFolder, FollowsXdgConfigHomeAndIsPrivate) {
   const std::string keep = saved ? saved : "";
   setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);
   const std::string folder = ConsoleConfigFolder();
-  if (saved) setenv("XDG_CONFIG_HOME", keep.c_str(), 1); else unsetenv("XDG_CONFIG_HOME");
+  if (saved)
+    setenv("XDG_CONFIG_HOME", keep.c_str(), 1);
+  else
+    unsetenv("XDG_CONFIG_HOME");
   EXPECT_EQ(folder, dir / "Sonaro");
   ASSERT_TRUE(EnsureConsoleConfigFolder(folder));
   struct stat st {};
