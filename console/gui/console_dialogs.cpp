@@ -42,12 +42,7 @@ RecordSelectionDialog::RecordSelectionDialog(QWidget* parent)
   grid->addWidget(new QLineEdit, 3, 0, 1, 2);
   grid->addWidget(Bound(new QCheckBox("По внутренним номерам"), 79), 4, 0, 1, 2);
   grid->addWidget(new QLineEdit, 5, 0, 1, 2);
-  auto* ok = Bound(new QPushButton("ОК"), 80);
-  auto* cancel = Bound(new QPushButton("Отмена"), 81);
-  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-  grid->addWidget(ok, 6, 0);
-  grid->addWidget(cancel, 6, 1);
+  AddOkCancel(grid, 6, "ОК", 80, "Отмена", 81);
 }
 
 ChangePasswordDialog::ChangePasswordDialog(QWidget* parent)
@@ -59,12 +54,7 @@ ChangePasswordDialog::ChangePasswordDialog(QWidget* parent)
   grid->addWidget(PasswordBox(), 1, 1);
   grid->addWidget(Bound(new QLabel("Подтверждение пароля"), 113), 2, 0);
   grid->addWidget(PasswordBox(), 2, 1);
-  auto* ok = Bound(new QPushButton("OK"), 114);
-  auto* cancel = Bound(new QPushButton("Отмена"), 115);
-  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-  grid->addWidget(ok, 3, 0);
-  grid->addWidget(cancel, 3, 1);
+  AddOkCancel(grid, 3, "OK", 114, "Отмена", 115);
 }
 
 UserDialog::UserDialog(QWidget* parent)
@@ -82,12 +72,7 @@ UserDialog::UserDialog(QWidget* parent)
   grid->addWidget(new QLineEdit, row++, 0, 1, 3);
   grid->addWidget(Bound(new QLabel("Описание пользователя:"), 73), row++, 0, 1, 3);
   grid->addWidget(new QTextEdit, row++, 0, 1, 3);
-  auto* ok = Bound(new QPushButton("OK"), 74);
-  auto* cancel = Bound(new QPushButton("Отмена"), 75);
-  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-  grid->addWidget(ok, row, 0);
-  grid->addWidget(cancel, row, 2);
+  AddOkCancel(grid, row, "OK", 74, "Отмена", 75, 2);
 }
 
 PlayerWindow::PlayerWindow(QWidget* parent)
@@ -117,12 +102,7 @@ ReportPeriodDialog::ReportPeriodDialog(QWidget* parent)
   grid->addWidget(Bound(new QLabel("По:"), 77), 1, 0);
   grid->addWidget(to_, 1, 1);
   grid->addWidget(kind_, 2, 0, 1, 2);
-  auto* ok = Bound(new QPushButton("OK"), 155);
-  auto* cancel = Bound(new QPushButton("Отмена"), 156);
-  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-  grid->addWidget(ok, 3, 0);
-  grid->addWidget(cancel, 3, 1);
+  AddOkCancel(grid, 3, "OK", 155, "Отмена", 156);
   ApplyKinds(Session{});
 }
 

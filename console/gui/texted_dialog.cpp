@@ -1,8 +1,10 @@
 #include "console/gui/texted_dialog.h"
 
 #include <QAbstractButton>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPushButton>
 
 #include "console/gui/gui_text.h"
 
@@ -14,6 +16,16 @@ TextedDialog::TextedDialog(const char* name, const QString& caption, int caption
   setObjectName(name);
   setWindowTitle(caption);
   setFont(QFont("Tahoma", 8));
+}
+
+void TextedDialog::AddOkCancel(QGridLayout* grid, int row, const QString& ok, int okText,
+                               const QString& cancel, int cancelText, int cancelColumn) {
+  auto* okButton = Bound(new QPushButton(ok), okText);
+  auto* cancelButton = Bound(new QPushButton(cancel), cancelText);
+  connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
+  connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+  grid->addWidget(okButton, row, 0);
+  grid->addWidget(cancelButton, row, cancelColumn);
 }
 
 void TextedDialog::ApplyTexts(const Session& s) {

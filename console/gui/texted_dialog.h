@@ -5,6 +5,8 @@
 
 #include "console/session.h"
 
+class QGridLayout;
+
 namespace sn::console::gui {
 
 // A dialog whose caption and controls take their texts from the language table: each control
@@ -24,6 +26,10 @@ class TextedDialog : public QDialog {
     bindings_.emplace_back(widget, index);
     return widget;
   }
+
+  // The OK and cancel buttons in `row` of `grid`, accepting and rejecting the dialog.
+  void AddOkCancel(QGridLayout* grid, int row, const QString& ok, int okText, const QString& cancel,
+                   int cancelText, int cancelColumn = 1);
 
  private:
   int captionText_;

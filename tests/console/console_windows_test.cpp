@@ -20,16 +20,6 @@ using test::ConsoleUnderTest;
 using test::PumpUntil;
 using test::ShownTexts;
 
-std::string Entries(std::initializer_list<std::string> texts) {
-  std::string bytes;
-  for (const auto& t : texts) {
-    const std::string raw = Utf8ToCp1251(t);
-    bytes.push_back(static_cast<char>(raw.size()));
-    bytes += raw;
-  }
-  return bytes;
-}
-
 TEST(ConsoleWindows, ALoginShowsTheMainWindowWithTheSession) {
   ConsoleUnderTest c;
   ConsoleApp& app = c.Start();
@@ -105,9 +95,9 @@ TEST(ConsoleWindows, ClosingTheMainWindowLeavesAndTheNextStartShowsTheRemembered
   EXPECT_TRUE(c.finished);
   ASSERT_TRUE(c.server.WaitForRequests('j', 1));
   EXPECT_EQ(test::ReadWholeFile(c.config / "Sonaro/conlan"),
-            Entries({"Русский", "Подключение к серверу", "Имя пользователя", "Пароль пользователя",
-                     "IP адрес или имя сервера:", "Подключиться", "Ошибка соединения.",
-                     "Неправильное имя или пароль!"}));
+            test::ConlanEntries({"Русский", "Подключение к серверу", "Имя пользователя",
+                                 "Пароль пользователя", "IP адрес или имя сервера:", "Подключиться",
+                                 "Ошибка соединения.", "Неправильное имя или пароль!"}));
 
   c.finished = false;
   ConsoleApp& next = c.Start();

@@ -4,12 +4,23 @@
 
 #include "common/fixed_width_field.h"
 #include "common/language_table.h"
+#include "common/text_codec.h"
 
 namespace sn::test {
 
 std::string Field(const std::string& text, size_t width) {
   std::string bytes(width, '\0');
   TextToFieldBytes(text, bytes);
+  return bytes;
+}
+
+std::string ConlanEntries(std::initializer_list<std::string> texts) {
+  std::string bytes;
+  for (const auto& t : texts) {
+    const std::string raw = Utf8ToCp1251(t);
+    bytes.push_back(static_cast<char>(raw.size()));
+    bytes += raw;
+  }
   return bytes;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -54,5 +55,8 @@ LoginReplyFixture StandardLoginReply();
 
 // `text` in a field of `width` bytes (1251, zero-padded).
 std::string Field(const std::string& text, size_t width);
+
+// The bytes of a "conlan" file: each text's length byte, then its 1251 bytes.
+std::string ConlanEntries(std::initializer_list<std::string> texts);
 
 }  // namespace sn::test

@@ -6,6 +6,7 @@
 
 #include "common/text_codec.h"
 #include "console/language_choice.h"
+#include "login_reply_fixture.h"
 #include "support/temp_dir.h"
 
 namespace sn::console {
@@ -15,26 +16,15 @@ using test::ReadWholeFile;
 using test::TempDir;
 using test::WriteWholeFile;
 
-// Each text after its length byte, 1251.
-std::string Entries(std::initializer_list<std::string> texts) {
-  std::string bytes;
-  for (const auto& t : texts) {
-    const std::string raw = Utf8ToCp1251(t);
-    bytes.push_back(static_cast<char>(raw.size()));
-    bytes += raw;
-  }
-  return bytes;
-}
-
 TEST(Conlan, TheBuiltInTableWritesExactlyTheEightRememberedTexts) {
   Session s;
   ApplyLanguage(s, "Русский");
   TempDir dir;
   ASSERT_TRUE(WriteConlan(dir / "conlan", s));
   EXPECT_EQ(ReadWholeFile(dir / "conlan"),
-            Entries({"Русский", "Подключение к серверу", "Имя пользователя", "Пароль пользователя",
-                     "IP адрес или имя сервера:", "Подключиться", "Ошибка соединения.",
-                     "Неправильное имя или пароль!"}));
+            test::ConlanEntries({"Русский", "Подключение к серверу", "Имя пользователя",
+                                 "Пароль пользователя", "IP адрес или имя сервера:", "Подключиться",
+                                 "Ошибка соединения.", "Неправильное имя или пароль!"}));
   struct stat st {};
   ASSERT_EQ(stat((dir / "conlan").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -43,7 +33,8 @@ TEST(Conlan, TheBuiltInTableWritesExactlyTheEightRememberedTexts) {
 TEST(Conlan, ReadingOverlaysTheDialogTextsAndStopsAtAShortEntry) {
   TempDir dir;
   // Entry 3 empty: the label keeps its own caption; the file ends inside entry 6.
-  std::string bytes = Entries({"English", "Connect", ""}) + Entries({"Password", "Server"});
+  std::string bytes =
+      test::ConlanEntries({"English", "Connect", ""}) + test::ConlanEntries({"Password", "Server"});
   bytes += std::string(1, 20) + "Conn";
   WriteWholeFile(dir / "conlan", bytes);
   LoginDialogTexts t;
