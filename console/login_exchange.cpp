@@ -1,19 +1,17 @@
 #include "console/login_exchange.h"
 
-#include <algorithm>
-#include <charconv>
-
-#include "common/command_field.h"
-#include "common/fixed_width_field.h"
 #include "common/language_table.h"
+#include "common/protocol/login_messages.h"
+#include "common/protocol/message_codec.h"
 #include "console/language_choice.h"
 #include "console/local_host.h"
 
 namespace sn::console {
 namespace {
 
-constexpr size_t kNameWidth = 100;
-constexpr size_t kPasswordWidth = 100;
+// The largest login reply a console reads: every bounded section full, with room to spare.
+// Counts are checked against it before anything is kept.
+constexpr size_t kMaxLoginReplyBytes = 8u << 20;
 
 std::string Trim(const std::string& s) {
   const auto first = s.find_first_not_of(" \t\r\n");
@@ -21,93 +19,34 @@ std::string Trim(const std::string& s) {
   return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
 }
 
-// Reads the reply's fields one by one; every check that makes the reply malformed lives here.
-class ReplyReader {
- public:
-  explicit ReplyReader(TcpStream& connection) : connection_(connection) {}
-
-  std::string Text(size_t width) { return ReceiveField(connection_, width); }
-
-  int Number(size_t width, const char* what) {
-    const std::string text = Text(width);
-    int value = 0;
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (text.empty() || ec != std::errc() || ptr != end)
-      throw ReplyError(std::string(what) + " is not a decimal number: \"" + text + "\"");
-    return value;
-  }
-
-  // A count bounded before anything is read from it.
-  int Count(size_t width, int max, const char* what) {
-    const int n = Number(width, what);
-    if (n < 0 || n > max)
-      throw ReplyError(std::string(what) + " " + std::to_string(n) + " is out of bounds");
-    return n;
-  }
-
-  // A field whose first character counts; it must not be empty.
-  char First(size_t width, const char* what) {
-    const std::string text = Text(width);
-    if (text.empty()) throw ReplyError(std::string(what) + " is empty");
-    return text[0];
-  }
-
-  // Six decimal fields in wave-header order: tag, byte rate, channels, bits, block, rate.
-  AudioFormatRecord Format() {
-    AudioFormatRecord f;
-    f.formatTag = static_cast<uint16_t>(Number(10, "formatTag"));
-    f.avgBytesPerSec = static_cast<uint32_t>(Number(10, "avgBytesPerSec"));
-    f.channels = static_cast<uint16_t>(Number(10, "channels"));
-    f.bitsPerSample = static_cast<uint16_t>(Number(10, "bitsPerSample"));
-    f.blockAlign = static_cast<uint16_t>(Number(10, "blockAlign"));
-    f.samplesPerSec = static_cast<uint32_t>(Number(10, "samplesPerSec"));
-    return f;
-  }
-
- private:
-  TcpStream& connection_;
-};
-
-void ReadLanguages(ReplyReader& r, const LoginInput& input, Session& s) {
-  const int nLang = r.Count(10, kMaxLanguages, "the language count");
+void TakeLanguages(const LanguageSection& section, const LoginInput& input, Session& s) {
+  const size_t nLang = section.names.size();
+  if (nLang > static_cast<size_t>(kMaxLanguages) ||
+      section.texts.size() > static_cast<size_t>(kMaxLanguages) * kLanguageTextCount)
+    throw ReplyError("more languages or texts than a console keeps");
   std::vector<Language> received(nLang);
-  for (auto& lan : received) lan.name = r.Text(30);
-  const int nTexts = r.Count(10, kMaxLanguages * kLanguageTextCount, "the text count");
-  for (int k = 0; k < nTexts; ++k) {
-    std::string text = r.Text(90);
-    if (nLang > 0) received[k % nLang].texts.push_back(std::move(text));
-  }
+  for (size_t i = 0; i < nLang; ++i) received[i].name = section.names[i];
+  // Index by index, all languages of one index together: text k is language k mod nLang's.
+  if (nLang > 0)
+    for (size_t k = 0; k < section.texts.size(); ++k)
+      received[k % nLang].texts.push_back(section.texts[k]);
   s.languages = KeptLanguages(std::move(received));
   ApplyLanguage(s, input.rememberedLanguage);
 }
 
-void ReadUsers(ReplyReader& r, const std::string& loginName, Session& s) {
-  const int nUsers = r.Count(10, kMaxUsers, "the user count");
-  for (int i = 0; i < nUsers; ++i) {
-    UserData u;
-    u.name = r.Text(kNameWidth);
-    r.Text(kPasswordWidth);  // never a stored password; the console keeps none
-    const std::string active = r.Text(1);
-    const std::string online = r.Text(1);
-    u.allowedLines = r.Text(500);
-    const std::string settings = r.Text(1);
-    const std::string del = r.Text(1);
-    u.description = r.Text(500);
-    if (i > 0) {
-      for (const std::string* flag : {&active, &online, &settings, &del})
-        if (flag->empty()) throw ReplyError("a user flag is empty");
-      u.active = active[0] == '1';
-      u.online = online[0] == '1';
-      u.settings = settings[0] == '1';
-      u.deleteRecords = del[0] == '1';
-      if (u.name == loginName) {
-        s.mayListenOnline = u.online;
-        s.mayChangeSettings = u.settings;
-        s.mayDeleteRecords = u.deleteRecords;
-      }
-    } else {
+void TakeUsers(const std::vector<UserData>& users, const std::string& loginName, Session& s) {
+  if (users.size() > static_cast<size_t>(kMaxUsers)) throw ReplyError("too many users");
+  for (size_t i = 0; i < users.size(); ++i) {
+    UserData u = users[i];
+    u.password.clear();  // the console keeps no password of the reply
+    if (i == 0) {
+      // The administrator holds every right through isAdmin; its own flags stay clear.
+      u.active = u.online = u.settings = u.deleteRecords = false;
       u.allowedLines.clear();
+    } else if (u.name == loginName) {
+      s.mayListenOnline = u.online;
+      s.mayChangeSettings = u.settings;
+      s.mayDeleteRecords = u.deleteRecords;
     }
     s.users.push_back(std::move(u));
   }
@@ -119,130 +58,98 @@ std::string NumberText(const Session& s, const std::string& number, int directio
   return s.Text(21) + " " + number;
 }
 
-void ReadLines(ReplyReader& r, Session& s) {
-  const int nLines = r.Count(10, kMaxLines, "the line count");
-  s.hasLines = nLines > 0;
+void TakeLines(const std::vector<LineStatusRecord>& lines, Session& s) {
+  s.hasLines = !lines.empty();
   std::string previousSerial;
   int port = 1;
-  for (int row = 0; row < nLines; ++row) {
-    const bool connected = r.First(1, "connected") == '1';
-    if (connected) s.connectedLines.push_back(row);
-    const std::string serial = r.Text(30);
-    const bool vb = serial.size() > 8 && serial[8] == 'B';
-    if (serial != previousSerial) {
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const LineStatusRecord& l = lines[i];
+    const int row = static_cast<int>(i);
+    if (l.connected) s.connectedLines.push_back(row);
+    // A new recorder: its own device panel, and the port counter starts again.
+    if (l.serial != previousSerial) {
       port = 1;
       DevicePanelState panel;
-      panel.serial = serial;
-      panel.connected = connected;
+      panel.serial = l.serial;
+      panel.connected = l.connected;
       s.devicePanels.push_back(std::move(panel));
     }
-    previousSerial = serial;
-    s.lineSerials.push_back(serial);
+    previousSerial = l.serial;
+    s.lineSerials.push_back(l.serial);
     LineRow line;
-    line.name = r.Text(30);
-    line.port = port;
-    const bool recording = r.First(1, "recording") == '1';
-    if (recording) s.recordingLines.push_back(row);
-    if (r.Text(1) == "1") {
-      const std::string number = r.Text(40);
-      const std::string extension = r.Text(40);
-      const int direction = r.Number(2, "the direction");
-      if (recording) {
-        line.extension = extension;
-        line.numberText = NumberText(s, number, direction);
+    line.name = l.lineName;
+    line.port = port++;
+    if (l.recording) {
+      s.recordingLines.push_back(row);
+      if (l.call) {
+        line.extension = l.call->extension;
+        line.numberText = NumberText(s, l.call->number, l.call->direction);
       }
     }
-    int mode = 0;
-    if (vb) {
-      mode = r.First(1, "a VB line's dial mode") == '1' ? 1 : 2;
-    } else {
-      r.Text(1);
-    }
-    s.lineDialModes.push_back(mode);
+    const bool vb = l.serial.size() > 8 && l.serial[8] == 'B';
+    s.lineDialModes.push_back(vb ? (l.toneDialling ? 1 : 2) : 0);
     s.lineRows.push_back(std::move(line));
-    ++port;
   }
 }
 
-void ReadGeneralSettings(ReplyReader& r, Session& s) {
-  s.autostart = r.Text(1) == "1";
-  s.startWithConsole = r.Text(1) == "1";
-  s.trayOn = r.Text(1) == "1";
-  s.recFolder = r.Text(500);
-  s.useDb = r.Number(1, "useDb") != 0;
-  s.dbFolder = r.Text(500);
-  r.Text(1);  // reserved
-  s.minLen = r.Number(10, "minLen");
-  s.keepDays = r.Number(10, "keepDays");
-  s.sizeLimit = r.Number(10, "sizeLimit");
-  s.numberMode = r.Number(10, "numberMode");
-  s.tariffFolder = r.Text(500);
-  s.recFilter = r.Number(10, "recFilter");
+void TakeSettings(const LoginReply& reply, Session& s) {
+  s.autostart = reply.autostart;
+  s.startWithConsole = reply.startWithConsole;
+  s.trayOn = reply.trey;
+  const GeneralSettings& g = reply.general;
+  s.recFolder = g.recFolder;
+  s.useDb = g.useDb;
+  s.dbFolder = g.dbFolder;
+  s.minLen = g.minLen;
+  s.keepDays = g.keepDays;
+  s.sizeLimit = g.sizeLimit;
+  s.numberMode = g.numberMode;
+  s.tariffFolder = g.tariffFolder;
+  s.recFilter = g.recFilter;
   // ";" stands for an empty list on the wire.
-  auto list = [&](size_t width) {
-    std::string text = r.Text(width);
-    return text == ";" ? std::string() : text;
-  };
-  s.excludeList = list(500);
-  s.includeList = list(500);
-  s.splitTransfers = r.Number(10, "splitTransfers") != 0;
-  s.logging = r.Number(1, "logging") != 0;
-  s.hiddenNumbers = r.Text(500);
+  s.excludeList = g.excludeList == ";" ? std::string() : g.excludeList;
+  s.includeList = g.includeList == ";" ? std::string() : g.includeList;
+  s.splitTransfers = g.splitTransfers;
+  s.logging = g.logging;
+  s.hiddenNumbers = g.hiddenNumbers;
+  s.vbFormat = reply.fmt1;
+  s.vaFormat = reply.fmt2;
+  s.vbCodecs = reply.codecs1;
+  s.vaCodecs = reply.codecs2;
 }
 
-void ReadCodecs(ReplyReader& r, std::vector<CodecListEntry>& list) {
-  while (r.Text(3) != "no") {
-    if (static_cast<int>(list.size()) >= kMaxCodecs)
-      throw ReplyError("a codec list is longer than " + std::to_string(kMaxCodecs));
-    CodecListEntry entry;
-    entry.format = r.Format();
-    entry.name = r.Text(100);
-    list.push_back(std::move(entry));
-  }
-}
-
-void ReadDevices(ReplyReader& r, Session& s) {
-  const int nVa = r.Count(10, kMaxDevicesPerFamily, "the VA count");
-  for (int i = 0; i < nVa; ++i) {
-    const std::string serial = r.Text(30);
-    const std::string idleA = r.Text(3);
-    const std::string idleB = r.Text(3);
-    const std::string signal = r.Text(1);
-    const std::string ctiKind = r.Text(1);
+void TakeDevices(const LoginReply& reply, Session& s) {
+  for (const VaDeviceEntry& d : reply.va) {
     for (auto& panel : s.devicePanels) {
-      if (panel.serial != serial) continue;
-      panel.hasIdleValues = idleA != "256";
-      panel.idleA = panel.hasIdleValues ? idleA : std::string();
-      panel.idleB = panel.hasIdleValues ? idleB : std::string();
-      panel.signalMissing = signal == "-";
+      if (panel.serial != d.serial) continue;
+      // 256 is "no idle pattern learned": both boxes stay empty.
+      panel.hasIdleValues = d.idleA != 256;
+      panel.idleA = panel.hasIdleValues ? std::to_string(d.idleA) : std::string();
+      panel.idleB = panel.hasIdleValues ? std::to_string(d.idleB) : std::string();
+      panel.signalMissing = d.signal == "-";
       break;
     }
-    s.deviceSerials.push_back(serial);
-    s.deviceCtiKinds.push_back(ctiKind != "0");
+    s.deviceSerials.push_back(d.serial);
+    s.deviceCtiKinds.push_back(d.ctiKind);
   }
-  for (const char* family : {"the VB count", "the VC count"}) {
-    const int n = r.Count(10, kMaxDevicesPerFamily, family);
-    for (int i = 0; i < n; ++i) {
-      s.deviceSerials.push_back(r.Text(30));
-      s.deviceCtiKinds.push_back(r.Text(1) != "0");
-    }
+  for (const VbDeviceEntry& d : reply.vb) {
+    s.deviceSerials.push_back(d.serial);
+    s.deviceCtiKinds.push_back(d.ctiKind);
+  }
+  for (const VcDeviceEntry& d : reply.vc) {
+    s.deviceSerials.push_back(d.serial);
+    s.deviceCtiKinds.push_back(true);  // its flag is always "1"
   }
 }
 
 }  // namespace
 
-void ReadLoginReply(TcpStream& connection, const LoginInput& input, Session& s) {
-  ReplyReader r(connection);
-  const std::string loginName = Trim(input.userTyped);
-  ReadLanguages(r, input, s);
-  ReadUsers(r, loginName, s);
-  ReadLines(r, s);
-  ReadGeneralSettings(r, s);
-  s.vbFormat = r.Format();
-  s.vaFormat = r.Format();
-  ReadCodecs(r, s.vbCodecs);
-  ReadCodecs(r, s.vaCodecs);
-  ReadDevices(r, s);
+void FillSession(const LoginReply& reply, const LoginInput& input, Session& s) {
+  TakeLanguages(reply.languages, input, s);
+  TakeUsers(reply.users, Trim(input.userTyped), s);
+  TakeLines(reply.lines, s);
+  TakeSettings(reply, s);
+  TakeDevices(reply, s);
 }
 
 LoginResult RunLogin(const LoginInput& input) {
@@ -253,16 +160,14 @@ LoginResult RunLogin(const LoginInput& input) {
     TcpStream connection = TcpStream::Connect(host, input.port, input.connectTimeout);
     connection.SetReadTimeout(input.readTimeout);
     connection.SetWriteTimeout(input.readTimeout);
-    SendCommandField(connection, 'a');
-    SendField(connection, Trim(input.userTyped), kNameWidth);
-    SendField(connection, Trim(input.passwordTyped), kPasswordWidth);
-    const std::string first = ReceiveField(connection, 1);
-    if (first.empty()) throw ReplyError("the first reply field is empty");
-    if (first[0] == '0') {
+    Send(connection, LoginRequest{Trim(input.userTyped), Trim(input.passwordTyped)});
+    Decoded<LoginReply> reply = Receive<LoginReply>(connection, kMaxLoginReplyBytes);
+    if (!reply.ok()) throw ReplyError(reply.error().what);
+    if (!reply.value().accepted) {
       result.outcome = LoginOutcome::kRefused;
       return result;
     }
-    ReadLoginReply(connection, input, s);
+    FillSession(reply.value(), input, s);
   } catch (const std::exception& e) {  // TcpError, ReplyError, a name that does not resolve
     result.outcome = LoginOutcome::kConnectionError;
     result.detail = e.what();

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "common/protocol/login_messages.h"
 #include "console/session.h"
 #include "platform/tcp_stream.h"
 
@@ -32,8 +33,7 @@ struct LoginResult {
   Session session;     // whole when accepted, otherwise empty
 };
 
-// A reply that breaks its layout: a count out of bounds, a number that is not decimal, an
-// empty field whose first character counts.
+// A reply the console cannot take: short, malformed, or with counts beyond its bounds.
 class ReplyError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -42,16 +42,15 @@ class ReplyError : public std::runtime_error {
 // Bounds on the reply's counts, far above any installation, checked before anything is kept.
 inline constexpr int kMaxLanguages = 64;
 inline constexpr int kMaxUsers = 1000;
-inline constexpr int kMaxLines = 1024;
-inline constexpr int kMaxCodecs = 256;
-inline constexpr int kMaxDevicesPerFamily = 64;
 
 // The whole exchange on a connection of its own: connect, "a", the reply into a fresh
 // session. Blocks; the windows run it off their thread.
 LoginResult RunLogin(const LoginInput& input);
 
-// Reads the accepted reply after its first field into `session` (languages chosen with the
-// remembered name); throws ReplyError or TcpError.
-void ReadLoginReply(TcpStream& connection, const LoginInput& input, Session& session);
+// The console's reading of an accepted reply (decoded by the one catalogue) into `session`:
+// the languages kept and chosen with the remembered name, the rights of the logged-in user,
+// the line grid with its ports, panels and dial modes, settings, formats and devices.
+// Throws ReplyError beyond the console's bounds.
+void FillSession(const LoginReply& reply, const LoginInput& input, Session& session);
 
 }  // namespace sn::console

@@ -2,7 +2,8 @@
 
 #include <cstdio>
 
-#include "common/command_field.h"
+#include "common/protocol/live_and_watchdog.h"
+#include "common/protocol/message_codec.h"
 #include "console/user_files.h"
 #include "platform/tcp_stream.h"
 
@@ -11,7 +12,7 @@ namespace sn::console {
 void SendConsoleLeave(const std::string& host, uint16_t port, std::chrono::milliseconds timeout) {
   TcpStream connection = TcpStream::Connect(host, port, timeout);
   connection.SetWriteTimeout(timeout);
-  SendCommandField(connection, 'j');
+  Send(connection, ConsoleLeaveRequest{});
 }
 
 ExitReport EndSession(Session& session, uint16_t port, const std::string& configFolder,

@@ -175,22 +175,21 @@ TEST(LoginExchange, ShortOrMalformedRepliesNeverGiveAHalfFilledSession) {
   const std::string whole = StandardLoginReply().Bytes();
   auto badNumber = StandardLoginReply();
   badNumber.settings[4] = "5x";  // minLen
-  auto emptyFlag = StandardLoginReply();
-  emptyFlag.users[1].active = "";
-  auto emptyDialMode = StandardLoginReply();
-  emptyDialMode.lines[4].dialMode = "";
   const struct {
     const char* what;
     std::string reply;
   } cases[] = {
       {"cut in the users", whole.substr(0, 2 * 168 * 90 + 1000)},
       {"cut before the last device", whole.substr(0, whole.size() - 5)},
-      {"an empty first field", std::string(1, '\0')},
       {"an oversized language count", test::LoginReplyFixture::WithLanguageCount("999999999")},
       {"a negative language count", test::LoginReplyFixture::WithLanguageCount("-1")},
       {"a number that is not one", badNumber.Bytes()},
-      {"an empty user flag", emptyFlag.Bytes()},
-      {"an empty VB dial mode", emptyDialMode.Bytes()},
+      {"a direction that is not a number",
+       [] {
+         auto r = StandardLoginReply();
+         r.lines[1].direction = "x";
+         return r.Bytes();
+       }()},
   };
   for (const auto& c : cases) {
     FakeDataServer server;
@@ -215,7 +214,7 @@ TEST(LoginExchange, AnOversizedUserCountIsRefusedBeforeAnyUserIsRead) {
   server.Reply('a', bytes);
   LoginResult r = RunLogin(InputFor(server));
   EXPECT_EQ(r.outcome, LoginOutcome::kConnectionError);
-  EXPECT_NE(r.detail.find("out of bounds"), std::string::npos) << r.detail;
+  EXPECT_NE(r.detail.find("count 2000000000"), std::string::npos) << r.detail;
 }
 
 }  // namespace
