@@ -9,43 +9,67 @@
 
 #include <stdexcept>
 
+#include "common/protocol/call_requests.h"
+#include "common/protocol/device_requests.h"
+#include "common/protocol/live_and_watchdog.h"
+#include "common/protocol/login_messages.h"
+#include "common/protocol/message_codec.h"
+#include "common/protocol/save_settings_request.h"
+#include "common/protocol/user_requests.h"
 #include "platform/tcp_stream.h"
 
 namespace sn::test {
 
+namespace {
+
+// The fields of a request of fixed size, as the catalogue encodes them.
+template <class M>
+size_t FieldBytes() {
+  return Encode(M{}).size();
+}
+
+}  // namespace
+
 std::optional<size_t> DefaultRequestBytes(char letter) {
   switch (letter) {
-    case 'a':
-      return 200;  // name, password
-    case 'j':
-    case 's':
-      return 0;  // leave, stop listening
-    case 'c':
-      return 33;  // serial, port, mode
-    case 'd':
-      return 4 * 30 + 1 + 500 + 1 + 500;
-    case 'e':
-      return 200;
-    case 'g':
-      return 100;
-    case 'i':
-      return 60;  // line, date and time
-    case 'k':
-      return 40;
-    case 'l':
-    case 'p':
-    case 'q':
-      return 30;
-    case 'm':
-      return 190;
-    case 'r':
-      return 61;
-    case 'w':
-      return 50;
-    case 'z':
-      return 61;
+    case LoginRequest::kLetter:
+      return FieldBytes<LoginRequest>();
+    case SaveSettingsRequest::kLetter:
+      return FieldBytes<SaveSettingsRequest>();
+    case SetDialModeRequest::kLetter:
+      return FieldBytes<SetDialModeRequest>();
+    case QueryCallsRequest::kLetter:
+      return FieldBytes<QueryCallsRequest>();
+    case ChangePasswordRequest::kLetter:
+      return FieldBytes<ChangePasswordRequest>();
+    case AddUserRequest::kLetter:
+      return FieldBytes<AddUserRequest>();
+    case DeleteUserRequest::kLetter:
+      return FieldBytes<DeleteUserRequest>();
+    case ChangeUserRequest::kLetter:
+      return FieldBytes<ChangeUserRequest>();
+    case DownloadRecordingRequest::kLetter:
+      return FieldBytes<DownloadRecordingRequest>();
+    case ConsoleLeaveRequest::kLetter:
+      return FieldBytes<ConsoleLeaveRequest>();
+    case SetIdlePatternRequest::kLetter:
+      return FieldBytes<SetIdlePatternRequest>();
+    case ListenRequest::kLetter:
+      return FieldBytes<ListenRequest>();
+    case SetCommentRequest::kLetter:
+      return FieldBytes<SetCommentRequest>();
+    case LearnIdlePatternRequest::kLetter:
+      return FieldBytes<LearnIdlePatternRequest>();
+    case RemoveDeviceRequest::kLetter:
+      return FieldBytes<RemoveDeviceRequest>();
+    case SetKeepFlagRequest::kLetter:
+      return FieldBytes<SetKeepFlagRequest>();
+    case StopListenRequest::kLetter:
+      return FieldBytes<StopListenRequest>();
+    case StatisticsRequest::kLetter:
+      return FieldBytes<StatisticsRequest>();
     default:
-      return std::nullopt;
+      return std::nullopt;  // "n" and "o" carry counts: read until the console closes
   }
 }
 
