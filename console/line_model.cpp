@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
-#include "common/text_codec.h"
+#include "common/text/text_codec.h"
 
 namespace sn::console {
 namespace {
@@ -46,30 +46,42 @@ void EraseFirst(std::vector<int>& list, int value) {
   if (it != list.end()) list.erase(it);
 }
 
-int RowCount(const Session& s) { return static_cast<int>(s.lineSerials.size()); }
+int RowCount(const Session& s) {
+  return static_cast<int>(s.lineSerials.size());
+}
 
 }  // namespace
 
 Family FamilyOf(std::string_view serial) {
   if (serial.size() < 9) return Family::kUnknown;
   switch (serial[8]) {
-    case 'A': return Family::kVa;
-    case 'B': return Family::kVb;
-    case 'C': return Family::kVc;
-    default: return Family::kUnknown;
+    case 'A':
+      return Family::kVa;
+    case 'B':
+      return Family::kVb;
+    case 'C':
+      return Family::kVc;
+    default:
+      return Family::kUnknown;
   }
 }
 
 int RowsOf(Family family) {
   switch (family) {
-    case Family::kVa: return 30;
-    case Family::kVb: return 4;
-    case Family::kVc: return 8;
-    default: return 0;
+    case Family::kVa:
+      return 30;
+    case Family::kVb:
+      return 4;
+    case Family::kVc:
+      return 8;
+    default:
+      return 0;
   }
 }
 
-int PanelPitchOf(Family family) { return RowsOf(family) * 20; }
+int PanelPitchOf(Family family) {
+  return RowsOf(family) * 20;
+}
 
 int PortOfChannel(std::string_view serial, std::string_view channel) {
   const std::optional<int> value = IntOf(channel);
@@ -135,8 +147,8 @@ bool ApplyDeviceStatus(Session& s, const std::string& serial, bool connected, in
   const int first = FirstRowOf(s, serial);
   if (first >= 0) {
     for (int r = first; r < RowCount(s) && s.lineSerials[r] == serial; ++r) {
-      const bool listed = std::find(s.connectedLines.begin(), s.connectedLines.end(), r) !=
-                          s.connectedLines.end();
+      const bool listed =
+          std::find(s.connectedLines.begin(), s.connectedLines.end(), r) != s.connectedLines.end();
       if (connected && !listed) s.connectedLines.push_back(r);
       if (!connected && listed) EraseFirst(s.connectedLines, r);
     }
@@ -214,10 +226,17 @@ std::optional<RenameLinesRequest> RenameRequestOf(const Session& s) {
     const std::string& serial = s.lineSerials[r];
     RenameBlock* block = nullptr;
     switch (FamilyOf(serial)) {
-      case Family::kVa: block = &m.va; break;
-      case Family::kVb: block = &m.vb; break;
-      case Family::kVc: block = &m.vc; break;
-      default: break;
+      case Family::kVa:
+        block = &m.va;
+        break;
+      case Family::kVb:
+        block = &m.vb;
+        break;
+      case Family::kVc:
+        block = &m.vc;
+        break;
+      default:
+        break;
     }
     if (block == nullptr) continue;
     if (serial != previous) block->serials.push_back(serial);
@@ -228,8 +247,7 @@ std::optional<RenameLinesRequest> RenameRequestOf(const Session& s) {
 }
 
 std::optional<SetIdlePatternRequest> IdlePatternRequestOf(const std::string& serial,
-                                                          std::string_view a,
-                                                          std::string_view b) {
+                                                          std::string_view a, std::string_view b) {
   const std::optional<int> va = IntOf(a);
   const std::optional<int> vb = IntOf(b);
   // Bytes of the recorder's idle pattern: a negative value is refused as well.

@@ -62,8 +62,7 @@ SetDialModeRequest DialModeRequestOf(const Session& s, int row);
 std::optional<RenameLinesRequest> RenameRequestOf(const Session& s);
 // "k" from the two boxes: trimmed decimal texts 0..255; nullopt otherwise (text 134).
 std::optional<SetIdlePatternRequest> IdlePatternRequestOf(const std::string& serial,
-                                                          std::string_view a,
-                                                          std::string_view b);
+                                                          std::string_view a, std::string_view b);
 // "l" for a row.
 ListenRequest ListenRequestOf(const Session& s, int row);
 // True when the recorder has at least one named line (learning needs one).

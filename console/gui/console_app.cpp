@@ -12,6 +12,7 @@
 #include "common/system/install_path.h"
 #include "console/gui/about_box.h"
 #include "console/gui/console_dialogs.h"
+#include "console/gui/devices_page.h"
 #include "console/gui/gui_text.h"
 #include "console/gui/login_dialog.h"
 #include "console/gui/main_window.h"
@@ -30,6 +31,11 @@ ConsoleEnvironment WithDefaults(ConsoleEnvironment env) {
   if (!env.showMessage)
     env.showMessage = [](QWidget* parent, const QString& text) {
       QMessageBox::warning(parent, "SNConsole", text);
+    };
+  if (!env.confirm)
+    env.confirm = [](QWidget* parent, const QString& text, const QString& caption) {
+      return QMessageBox::question(parent, caption, text, QMessageBox::Yes | QMessageBox::No) ==
+             QMessageBox::Yes;
     };
   if (!env.openUrl) env.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
   if (env.serverPort == 0) env.serverPort = DataServerPort();
@@ -51,6 +57,18 @@ ConsoleApp::ConsoleApp(ConsoleEnvironment environment)
   player_ = std::make_unique<PlayerWindow>();
   reportPeriod_ = std::make_unique<ReportPeriodDialog>();
   progress_ = std::make_unique<ProgressWindow>();
+  DevicesPageEnvironment pageEnv;
+  pageEnv.server = [this] {
+    ServerAddress to;
+    to.host = session_.serverHost;
+    to.port = env_.serverPort;
+    to.connectTimeout = env_.connectTimeout;
+    return to;
+  };
+  pageEnv.showMessage = env_.showMessage;
+  pageEnv.confirm = env_.confirm;
+  devices_ = new DevicesPage(session_, std::move(pageEnv));
+  main_->SetPage(MainWindow::Page::kDevices, devices_);
 
   connect(login_.get(), &LoginDialog::loginRequested, this, &ConsoleApp::StartLogin);
   connect(login_.get(), &LoginDialog::closedByUser, this, [this] {

@@ -22,6 +22,7 @@ class RecordSelectionDialog;
 class ChangePasswordDialog;
 class UserDialog;
 class PlayerWindow;
+class DevicesPage;
 class ReportPeriodDialog;
 class ProgressWindow;
 
@@ -30,9 +31,11 @@ class ProgressWindow;
 struct ConsoleEnvironment {
   std::function<void(QWidget* parent, const QString& text)> showMessage;  // default: a box
   std::function<void(const QUrl&)> openUrl;                               // default: the shell
-  uint16_t serverPort = 0;                                                // 0: DataServerPort()
-  std::string configFolder;                                               // "": the user's
-  std::string installRoot;                                                // "": this program's
+  // A yes/no question; default: a question box.
+  std::function<bool(QWidget* parent, const QString& text, const QString& caption)> confirm;
+  uint16_t serverPort = 0;   // 0: DataServerPort()
+  std::string configFolder;  // "": the user's
+  std::string installRoot;   // "": this program's
   std::chrono::milliseconds loginReadTimeout{10000};
   std::chrono::milliseconds connectTimeout{3000};
   std::chrono::milliseconds leaveTimeout{4000};
@@ -70,6 +73,7 @@ class ConsoleApp : public QObject {
   PlayerWindow* player() const { return player_.get(); }
   ReportPeriodDialog* reportPeriod() const { return reportPeriod_.get(); }
   ProgressWindow* progress() const { return progress_.get(); }
+  DevicesPage* devicesPage() const { return devices_; }
   // Every window in creation order, for the screens test and captions.
   std::vector<QWidget*> windows() const;
 
@@ -96,6 +100,7 @@ class ConsoleApp : public QObject {
   std::unique_ptr<PlayerWindow> player_;
   std::unique_ptr<ReportPeriodDialog> reportPeriod_;
   std::unique_ptr<ProgressWindow> progress_;
+  DevicesPage* devices_ = nullptr;  // owned by the main window
 };
 
 // The program: the single-instance guard "mutexsnconsole", then the console until its main

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/protocol/call_requests.h"
-#include "common/text_codec.h"
+#include "common/text/text_codec.h"
 #include "console/server_requests.h"
 #include "fake_data_server.h"
 #include "login_reply_fixture.h"
@@ -32,11 +32,13 @@ TEST(LineModel, VcChannelsAreRowAndChannelAndTheListenLineMapsBack) {
     int port;
   };
   // "XY" is row X, channel Y: port (X - 1) * 2 + Y; the others take the channel as it is.
-  for (const Case& c : {Case{kVc, "11", 1}, Case{kVc, "12", 2}, Case{kVc, "31", 5},
-                        Case{kVc, "32", 6}, Case{kVc, "42", 8}, Case{kVa, "17", 17},
-                        Case{kVb, "3", 3}, Case{kVa, "x", 0}}) {
+  for (const Case& c :
+       {Case{kVc, "11", 1}, Case{kVc, "12", 2}, Case{kVc, "31", 5}, Case{kVc, "32", 6},
+        Case{kVc, "42", 8}, Case{kVa, "17", 17}, Case{kVb, "3", 3}, Case{kVa, "x", 0}}) {
     EXPECT_EQ(PortOfChannel(c.serial, c.channel), c.port) << c.serial << " " << c.channel;
-    if (c.port > 0) EXPECT_EQ(ListenLineOf(c.serial, c.port), c.channel);
+    if (c.port > 0) {
+      EXPECT_EQ(ListenLineOf(c.serial, c.port), c.channel);
+    }
   }
 }
 
@@ -138,8 +140,8 @@ TEST(LineModel, RemovalRenumbersTheRowsBelowAndStopsListeningToTheRemovedOne) {
     bool stops;
   };
   // VA rows 0..29, VB rows 30..33, VC rows 34..41; the VB recorder goes.
-  for (const Case& c : {Case{35, 31, false}, Case{31, -1, true}, Case{5, 5, false},
-                        Case{-1, -1, false}}) {
+  for (const Case& c :
+       {Case{35, 31, false}, Case{31, -1, true}, Case{5, 5, false}, Case{-1, -1, false}}) {
     Session s = SessionWith({kVa, kVb, kVc});
     s.recordingLines = {2, 31, 34, 41};
     s.listenRow = c.listenRow;
@@ -189,8 +191,8 @@ TEST_F(LineRequests, RenameCarriesTheBlocksVcVaVbWithNamesIn1251) {
   ASSERT_TRUE(m.has_value());
   SendRequest(Address(), *m);
   ASSERT_TRUE(server.WaitForRequests('o', 1));
-  std::string want = std::string("o\0", 2) + Field("0", 10) + Field("2", 10) + Field(kVa, 30) +
-                     Field(kVa2, 30);
+  std::string want =
+      std::string("o\0", 2) + Field("0", 10) + Field("2", 10) + Field(kVa, 30) + Field(kVa2, 30);
   want += Field(sixteen, 30);
   for (int i = 1; i < 60; ++i) want += Field("", 30);
   want += Field("1", 10) + Field(kVb, 30) + Field("Линия 1", 30);
