@@ -17,6 +17,7 @@
 #include "console/gui/login_dialog.h"
 #include "console/gui/main_window.h"
 #include "console/gui/pictures.h"
+#include "console/gui/qt_audio_out.h"
 #include "console/gui/term_signal.h"
 #include "console/language_choice.h"
 #include "console/session_exit.h"
@@ -37,6 +38,7 @@ ConsoleEnvironment WithDefaults(ConsoleEnvironment env) {
       return QMessageBox::question(parent, caption, text, QMessageBox::Yes | QMessageBox::No) ==
              QMessageBox::Yes;
     };
+  if (!env.makeAudioOut) env.makeAudioOut = [] { return std::make_unique<QtAudioOut>(); };
   if (!env.openUrl) env.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
   if (env.serverPort == 0) env.serverPort = DataServerPort();
   if (env.configFolder.empty()) env.configFolder = ConsoleConfigFolder();
@@ -48,6 +50,13 @@ ConsoleEnvironment WithDefaults(ConsoleEnvironment env) {
 
 ConsoleApp::ConsoleApp(ConsoleEnvironment environment)
     : env_(WithDefaults(std::move(environment))) {
+  audioOut_ = env_.makeAudioOut();
+  live_ = std::make_unique<LivePlayer>(*audioOut_);
+  // No language text tells of a missing sound device: the log does, and the stream is read
+  // and dropped so that listening can still be switched off and on.
+  live_->onOpenFailed = [] {
+    std::fprintf(stderr, "SNConsole: no audio output for live listening\n");
+  };
   main_ = std::make_unique<MainWindow>();
   login_ = std::make_unique<LoginDialog>();
   recordSelection_ = std::make_unique<RecordSelectionDialog>();
@@ -67,6 +76,8 @@ ConsoleApp::ConsoleApp(ConsoleEnvironment environment)
   };
   pageEnv.showMessage = env_.showMessage;
   pageEnv.confirm = env_.confirm;
+  pageEnv.listenStarting = [this](Family family) { live_->Start(family); };
+  pageEnv.listenStopped = [this] { live_->Stop(); };
   devices_ = new DevicesPage(session_, std::move(pageEnv));
   main_->SetPage(MainWindow::Page::kDevices, devices_);
 

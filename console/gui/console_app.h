@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "console/audio_out.h"
+#include "console/live_player.h"
 #include "console/login_exchange.h"
 #include "console/session.h"
 #include "console/user_files.h"
@@ -39,6 +41,8 @@ struct ConsoleEnvironment {
   std::chrono::milliseconds loginReadTimeout{10000};
   std::chrono::milliseconds connectTimeout{3000};
   std::chrono::milliseconds leaveTimeout{4000};
+  // The live player's device; default: Qt Multimedia's default output.
+  std::function<std::unique_ptr<AudioOut>()> makeAudioOut;
 };
 
 // The running console: all its windows, the session, the login on a worker thread, and the
@@ -74,6 +78,8 @@ class ConsoleApp : public QObject {
   ReportPeriodDialog* reportPeriod() const { return reportPeriod_.get(); }
   ProgressWindow* progress() const { return progress_.get(); }
   DevicesPage* devicesPage() const { return devices_; }
+  // Plays the "e" stream; the push listener hands it each "e" connection.
+  LivePlayer& livePlayer() { return *live_; }
   // Every window in creation order, for the screens test and captions.
   std::vector<QWidget*> windows() const;
 
@@ -91,6 +97,9 @@ class ConsoleApp : public QObject {
   LoginDialogTexts loginTexts_;
   QThread* loginThread_ = nullptr;
   bool shutDown_ = false;
+  // Before the windows: the devices page's workers may still start the player as it closes.
+  std::unique_ptr<AudioOut> audioOut_;
+  std::unique_ptr<LivePlayer> live_;
   std::unique_ptr<MainWindow> main_;
   std::unique_ptr<LoginDialog> login_;
   std::unique_ptr<RecordSelectionDialog> recordSelection_;

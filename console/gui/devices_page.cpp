@@ -262,17 +262,21 @@ void DevicesPage::ToggleListen(int r) {
   if (!s_.MayListenOnline()) return Redraw();
   s_.listenRow = r;
   Redraw();
-  if (env_.listenStarted) env_.listenStarted(r);
-  RunRequest([to, m = ListenRequestOf(s_, r)] { SendRequest(to, m); },
-             [this, r](bool ok) {
-               if (ok) return;
-               if (s_.listenRow == r) {
-                 s_.listenRow = -1;
-                 if (env_.listenStopped) env_.listenStopped();
-               }
-               Redraw();
-               env_.showMessage(this, Tx(s_, 145));
-             });
+  RunRequest(
+      [to, m = ListenRequestOf(s_, r), family = FamilyOf(s_.lineSerials[r]),
+       starting = env_.listenStarting] {
+        if (starting) starting(family);
+        SendRequest(to, m);
+      },
+      [this, r](bool ok) {
+        if (ok) return;
+        if (s_.listenRow == r) {
+          s_.listenRow = -1;
+          if (env_.listenStopped) env_.listenStopped();
+        }
+        Redraw();
+        env_.showMessage(this, Tx(s_, 145));
+      });
 }
 
 void DevicesPage::OnRemove(const QString& serialText) {

@@ -9,6 +9,7 @@
 #include "common/protocol/pushes.h"
 #include "console/gui/console_page.h"
 #include "console/gui/device_panel.h"
+#include "console/line_model.h"
 #include "console/server_requests.h"
 
 class QScrollArea;
@@ -21,8 +22,9 @@ struct DevicesPageEnvironment {
   std::function<ServerAddress()> server;
   std::function<void(QWidget*, const QString&)> showMessage;
   std::function<bool(QWidget*, const QString& text, const QString& caption)> confirm;
-  // Live listening of a grid row starts and stops; the audio player follows these.
-  std::function<void(int row)> listenStarted;
+  // Live listening starts (on the request's worker, before "l": it may wait for the last
+  // run's end) and stops (on the GUI thread); the audio player follows these.
+  std::function<void(Family family)> listenStarting;
   std::function<void()> listenStopped;
 };
 
