@@ -19,6 +19,7 @@
 #include "console/gui/pictures.h"
 #include "console/gui/qt_audio_out.h"
 #include "console/gui/term_signal.h"
+#include "console/gui/users_page.h"
 #include "console/language_choice.h"
 #include "console/session_exit.h"
 #include "platform/single_instance.h"
@@ -66,20 +67,26 @@ ConsoleApp::ConsoleApp(ConsoleEnvironment environment)
   player_ = std::make_unique<PlayerWindow>();
   reportPeriod_ = std::make_unique<ReportPeriodDialog>();
   progress_ = std::make_unique<ProgressWindow>();
-  DevicesPageEnvironment pageEnv;
-  pageEnv.server = [this] {
+  auto server = [this] {
     ServerAddress to;
     to.host = session_.serverHost;
     to.port = env_.serverPort;
     to.connectTimeout = env_.connectTimeout;
     return to;
   };
+  DevicesPageEnvironment pageEnv;
+  pageEnv.server = server;
   pageEnv.showMessage = env_.showMessage;
   pageEnv.confirm = env_.confirm;
   pageEnv.listenStarting = [this](Family family) { live_->Start(family); };
   pageEnv.listenStopped = [this] { live_->Stop(); };
   devices_ = new DevicesPage(session_, std::move(pageEnv));
   main_->SetPage(MainWindow::Page::kDevices, devices_);
+  UsersPageEnvironment usersEnv;
+  usersEnv.server = server;
+  usersEnv.showMessage = env_.showMessage;
+  users_ = new UsersPage(session_, userDialog_.get(), changePassword_.get(), std::move(usersEnv));
+  main_->SetPage(MainWindow::Page::kUsers, users_);
 
   connect(login_.get(), &LoginDialog::loginRequested, this, &ConsoleApp::StartLogin);
   connect(login_.get(), &LoginDialog::closedByUser, this, [this] {

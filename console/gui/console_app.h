@@ -25,6 +25,7 @@ class ChangePasswordDialog;
 class UserDialog;
 class PlayerWindow;
 class DevicesPage;
+class UsersPage;
 class ReportPeriodDialog;
 class ProgressWindow;
 
@@ -78,6 +79,7 @@ class ConsoleApp : public QObject {
   ReportPeriodDialog* reportPeriod() const { return reportPeriod_.get(); }
   ProgressWindow* progress() const { return progress_.get(); }
   DevicesPage* devicesPage() const { return devices_; }
+  UsersPage* usersPage() const { return users_; }
   // Plays the "e" stream; the push listener hands it each "e" connection.
   LivePlayer& livePlayer() { return *live_; }
   // Every window in creation order, for the screens test and captions.
@@ -110,6 +112,7 @@ class ConsoleApp : public QObject {
   std::unique_ptr<ReportPeriodDialog> reportPeriod_;
   std::unique_ptr<ProgressWindow> progress_;
   DevicesPage* devices_ = nullptr;  // owned by the main window
+  UsersPage* users_ = nullptr;      // owned by the main window
 };
 
 // The program: the single-instance guard "mutexsnconsole", then the console until its main

@@ -33,6 +33,7 @@ bool Has(const std::vector<int>& list, int value) {
 
 DevicesPage::DevicesPage(Session& session, DevicesPageEnvironment environment, QWidget* parent)
     : ConsolePage(parent), s_(session), env_(std::move(environment)) {
+  runner_ = new RequestRunner(this);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   scroll_ = new QScrollArea(this);
@@ -78,10 +79,7 @@ DevicesPage::DevicesPage(Session& session, DevicesPageEnvironment environment, Q
   Redraw();
 }
 
-DevicesPage::~DevicesPage() {
-  for (const QPointer<QThread>& worker : workers_)
-    if (worker) worker->wait();
-}
+DevicesPage::~DevicesPage() = default;
 
 void DevicesPage::ShowSession(const Session&) {
   Redraw();
@@ -96,8 +94,7 @@ std::vector<DevicePanel*> DevicesPage::panels() const {
 }
 
 int DevicesPage::runningRequests() const {
-  return static_cast<int>(std::count_if(workers_.begin(), workers_.end(),
-                                        [](const QPointer<QThread>& w) { return !w.isNull(); }));
+  return runner_->running();
 }
 
 DevicePanel* DevicesPage::PanelOf(const std::string& serial) const {
@@ -357,21 +354,7 @@ bool DevicesPage::ApplyLineCallInfo(const LineCallInfoPush& push) {
 }
 
 void DevicesPage::RunRequest(std::function<void()> work, std::function<void(bool ok)> done) {
-  auto ok = std::make_shared<bool>(false);
-  QThread* worker = QThread::create([work = std::move(work), ok] {
-    try {
-      work();
-      *ok = true;
-    } catch (const std::exception&) {  // TcpError, an unreadable reply
-    }
-  });
-  connect(worker, &QThread::finished, this, [worker, ok, done = std::move(done)] {
-    worker->deleteLater();
-    done(*ok);
-  });
-  std::erase_if(workers_, [](const QPointer<QThread>& w) { return w.isNull(); });
-  workers_.emplace_back(worker);
-  worker->start();
+  runner_->Run(std::move(work), std::move(done));
 }
 
 }  // namespace sn::console::gui

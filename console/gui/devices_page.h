@@ -1,7 +1,5 @@
 #pragma once
-#include <QPointer>
 #include <QTableWidget>
-#include <QThread>
 #include <functional>
 #include <map>
 #include <vector>
@@ -9,6 +7,7 @@
 #include "common/protocol/pushes.h"
 #include "console/gui/console_page.h"
 #include "console/gui/device_panel.h"
+#include "console/gui/request_runner.h"
 #include "console/line_model.h"
 #include "console/server_requests.h"
 
@@ -73,7 +72,7 @@ class DevicesPage : public ConsolePage {
   QWidget* panelColumn_ = nullptr;
   QVBoxLayout* panelLayout_ = nullptr;
   std::vector<DevicePanel*> panels_;
-  std::vector<QPointer<QThread>> workers_;
+  RequestRunner* runner_ = nullptr;
   bool redrawing_ = false;
 };
 

@@ -19,7 +19,6 @@ QtAudioOut::QtAudioOut() {
   thread_ = new QThread;
   context_ = new QObject;
   context_->moveToThread(thread_);
-  QObject::connect(thread_, &QThread::finished, context_, &QObject::deleteLater);
   thread_->start();
 }
 
@@ -27,6 +26,7 @@ QtAudioOut::~QtAudioOut() {
   Close();
   thread_->quit();
   thread_->wait();
+  delete context_;  // its thread has ended: nothing else uses it
   delete thread_;
 }
 

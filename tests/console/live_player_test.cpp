@@ -27,7 +27,7 @@ class BlockStream {
         changed_.notify_all();
         return true;
       }
-      ++next_;
+      waiting_ = true;  // every whole block is read: the stream stays open until Close
       changed_.notify_all();
       changed_.wait(lock, [&] { return closed_; });
       return false;
@@ -35,7 +35,7 @@ class BlockStream {
   }
   bool WaitAllRead() {
     std::unique_lock lock(mu_);
-    return changed_.wait_for(lock, 10s, [&] { return next_ > blocks_.size(); });
+    return changed_.wait_for(lock, 10s, [&] { return waiting_; });
   }
   void Close() {
     std::lock_guard lock(mu_);
@@ -48,6 +48,7 @@ class BlockStream {
   std::mutex mu_;
   std::condition_variable changed_;
   size_t next_ = 0;
+  bool waiting_ = false;
   bool closed_ = false;
 };
 
