@@ -24,7 +24,9 @@ struct PageUnderTest {
   explicit PageUnderTest(std::initializer_list<std::string> serials) {
     test::GuiApp();
     session.isAdmin = true;
-    for (const std::string& serial : serials) ApplyDeviceStatus(session, serial, true, 100, true);
+    // The second status reaches the new panel, as the next push would.
+    for (int i = 0; i < 2; ++i)
+      for (const std::string& serial : serials) ApplyDeviceStatus(session, serial, true, 100, true);
     session.hasLines = serials.size() > 0;
     DevicesPageEnvironment env;
     env.server = [this] { return ServerAddress{"127.0.0.1", port}; };
