@@ -1,11 +1,13 @@
 #include "server/server_parts.h"
 
 #include "server/basic_requests.h"
+#include "server/call_query.h"
 
 namespace sn::server {
 
 void AddRequestHandlers(Dispatcher& dispatcher) {
   AddBasicRequests(dispatcher);
+  dispatcher.Add('d', ReadCallQuery);
 }
 
 std::vector<std::unique_ptr<ServerWorker>> StartWatchers(ServerState&) {

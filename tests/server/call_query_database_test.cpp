@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 
 #include "calls_db_fixture.h"
@@ -207,10 +208,13 @@ TEST_F(VisibilityTest, FiltersCompareWholeItems) {
     std::set<std::string> expected;
   } cases[] = {
       {"0", "", "1", "101", {"G", "S"}},  // a single row's "101,102" is no item 101
-      {"0", "", "1", "102", {"G"}},      {"0", "", "1", "0101", {"Z"}}, {"0", "", "1", "", {}},
-      {"1", "S;N", "0", "", {"S", "N"}}, {"1", "", "0", "", {""}},  // an empty line list: the rows
-                                                                    // without a line name
-      {"1", "s", "0", "", {}},                                      // line names are case-sensitive
+      {"0", "", "1", "102", {"G"}},
+      {"0", "", "1", "0101", {"Z"}},
+      {"0", "", "1", "", {}},
+      {"1", "S;N", "0", "", {"S", "N"}},
+      {"1", "", "0", "", {""}},  // an empty line list: the rows
+                                 // without a line name
+      {"1", "s", "0", "", {}},   // line names are case-sensitive
       {"1", "G,S", "1", "102", {"G"}},
   };
   for (const auto& c : cases) {
@@ -225,20 +229,33 @@ TEST_F(VisibilityTest, FiltersCompareWholeItems) {
 
 TEST_F(VisibilityTest, HostileLineNamesAndHugeRangesSelectNothingAndChangeNothing) {
   const std::vector<CallRow> before = db.All();
-  for (const char* lines : {"x' OR '1'='1", "G') OR ('1'='1", "\"]", "G\"] , [\"S",
-                            "1);DELETE FROM calls;--", "1-1000000", "%", "*"}) {
+  const struct {
+    const char* lines;
+    std::set<std::string> expected;
+  } cases[] = {
+      {"x' OR '1'='1", {}},
+      {"G') OR ('1'='1", {}},
+      {"\"]", {}},
+      {"G\"] , [\"S", {}},
+      {"1);DELETE FROM calls;--", {}},
+      {"%", {}},
+      {"*", {}},
+      // A range past the list's limit adds nothing: the list is empty, which selects the
+      // rows without a line name.
+      {"1-1000000", {""}},
+  };
+  for (const auto& c : cases) {
     QueryCallsRequest request = Days("15.01.2026", "15.01.2026");
     request.byLines = "1";
-    request.lines = lines;
-    EXPECT_TRUE(Decoded(request).calls.empty()) << lines;
+    request.lines = c.lines;
+    EXPECT_EQ(Lines(request, Everything()), c.expected) << c.lines;
   }
   QueryCallsRequest request = Days("15.01.2026", "15.01.2026");
   request.byExt = "1";
   request.exts = "1-1000000";
   EXPECT_TRUE(Decoded(request).calls.empty());
+  EXPECT_TRUE(Parsed(request).exts.empty());  // no request grows a list without bound
   EXPECT_EQ(db.All(), before);
-  // A range past the list's limit adds nothing, so no request grows a list without bound.
-  EXPECT_TRUE(Parsed(request).exts.empty());
 }
 
 TEST_F(DatabaseModeTest, CyrillicTextsStillMakeRecordsOf187Bytes) {
