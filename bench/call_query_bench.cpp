@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "common/calls_schema.h"
+#include "common/protocol/call_requests.h"
 #include "common/protocol/message_codec.h"
 #include "common/settings_file.h"
 #include "platform/database.h"

@@ -1,5 +1,6 @@
 #include "server/server_parts.h"
 
+#include "common/protocol/call_requests.h"
 #include "server/basic_requests.h"
 #include "server/call_query.h"
 
@@ -7,7 +8,7 @@ namespace sn::server {
 
 void AddRequestHandlers(Dispatcher& dispatcher) {
   AddBasicRequests(dispatcher);
-  dispatcher.Add('d', ReadCallQuery);
+  dispatcher.Add(QueryCallsRequest::kLetter, ReadCallQuery);
 }
 
 std::vector<std::unique_ptr<ServerWorker>> StartWatchers(ServerState&) {

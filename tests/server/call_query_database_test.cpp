@@ -18,6 +18,13 @@ using server::CallScope;
 using server::DatabaseModeOptions;
 using server::SendDatabaseAnswer;
 
+UserData User(const std::string& name, const std::string& allowedLines) {
+  UserData user;
+  user.name = name;
+  user.allowedLines = allowedLines;
+  return user;
+}
+
 CallScope Everything() {
   CallScope scope;
   scope.seesNothing = false;
@@ -57,7 +64,7 @@ TEST(DatabaseModeEmpty, ARequesterThatSeesNothingGetsTheEmptyAnswerWithoutAQuery
   CollectingChannel channel;
   server::SendEmptyDatabaseAnswer(channel);
   EXPECT_EQ(channel.Bytes(), F("y", 10) + F("0", 10) + F("0", 10));
-  EXPECT_TRUE(server::ScopeOfUser({{.name = "admin"}}, "ghost").seesNothing);
+  EXPECT_TRUE(server::ScopeOfUser({User("admin", "")}, "ghost").seesNothing);
 }
 
 TEST_F(DatabaseModeTest, TwoHundredFiftyRowsGiveEveryPercentThenTwoFullBlocksAndAShortOne) {
@@ -175,12 +182,9 @@ class VisibilityTest : public DatabaseModeTest {
 
 TEST_F(VisibilityTest, UsersSeeWhatTheirAllowedExtensionsCover) {
   const std::vector<UserData> users = {
-      {.name = "admin", .allowedLines = "101"},
-      {.name = "all", .allowedLines = ""},
-      {.name = "only101", .allowedLines = "101"},
-      {.name = "pair", .allowedLines = "101;102"},
-      {.name = "range", .allowedLines = "101-104"},
-      {.name = "junk", .allowedLines = "x-y"},  // expands to nothing: every call
+      User("admin", "101"),     User("all", ""),
+      User("only101", "101"),   User("pair", "101;102"),
+      User("range", "101-104"), User("junk", "x-y"),  // expands to nothing: every call
   };
   const struct {
     const char* user;

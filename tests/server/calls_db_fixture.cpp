@@ -5,6 +5,7 @@
 #include "common/protocol/message_codec.h"
 #include "platform/database.h"
 #include "platform/tcp_stream.h"
+#include "support/call_rows.h"
 
 namespace sn::test {
 
@@ -22,13 +23,7 @@ void CallsDb::Insert(const std::vector<CallRow>& rows) {
 }
 
 std::vector<CallRow> CallsDb::All() {
-  Database db = Database::Open(path());
-  Statement s = db.Prepare(
-      "SELECT CO, DATE, TIME, LENGTH, EXT, IEXT, NUMBER, CALLERID, COMMENT, NOTAUTODEL FROM calls"
-      " ORDER BY rowid");
-  std::vector<CallRow> rows;
-  while (s.Step()) rows.push_back(ReadCallRow(s));
-  return rows;
+  return AllCallRows(path());
 }
 
 CallRow Row(const std::string& co, const std::string& date, const std::string& time,

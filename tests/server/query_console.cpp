@@ -1,23 +1,12 @@
 #include "query_console.h"
 
 #include "common/protocol/message_codec.h"
+#include "fake_console.h"
 
 namespace sn::test {
-namespace {
-
-TcpServer::Options On(const std::string& address, uint16_t port) {
-  TcpServer::Options o;
-  o.address = address;
-  o.port = port;
-  o.readTimeout = std::chrono::milliseconds(20000);
-  o.deadline = std::chrono::milliseconds(120000);
-  return o;
-}
-
-}  // namespace
 
 QueryConsole::QueryConsole(const std::string& address, uint16_t port)
-    : server_(On(address, port), [this](TcpStream& c) {
+    : server_(ConsoleListenerOptions(address, port), [this](TcpStream& c) {
         {
           std::lock_guard lock(mu_);
           ++connections_;
