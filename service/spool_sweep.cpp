@@ -7,6 +7,7 @@
 
 #include <optional>
 
+#include "common/device_table.h"
 #include "common/spool_header.h"
 #include "common/spool_name.h"
 #include "service/hand_over.h"
@@ -62,6 +63,22 @@ std::vector<std::string> ListEntries(int folderFd) {
   return names;
 }
 
+template <class Fileable>
+bool AnyFinishedRecording(const std::string& spoolFolder, Fileable&& fileable) {
+  const int folderFd = ::open(spoolFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folderFd < 0) return false;
+  bool found = false;
+  for (const std::string& name : ListEntries(folderFd)) {
+    if (name[0] == kStateFinished && RecordingFamily(name) &&
+        IsRegularEntry(folderFd, name.c_str()) && fileable(name)) {
+      found = true;
+      break;
+    }
+  }
+  ::close(folderFd);
+  return found;
+}
+
 }  // namespace
 
 bool FinalizeHeader(int folderFd, const std::string& name) {
@@ -114,18 +131,15 @@ SpoolSweep SweepSpool(const std::string& spoolFolder) {
 }
 
 bool SpoolHasFinishedRecordings(const std::string& spoolFolder) {
-  const int folderFd = ::open(spoolFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folderFd < 0) return false;
-  bool found = false;
-  for (const std::string& name : ListEntries(folderFd)) {
-    if (name[0] == kStateFinished && RecordingFamily(name) &&
-        IsRegularEntry(folderFd, name.c_str())) {
-      found = true;
-      break;
-    }
-  }
-  ::close(folderFd);
-  return found;
+  return AnyFinishedRecording(spoolFolder, [](const std::string&) { return true; });
+}
+
+bool SpoolHasRecordingsToFile(const std::string& spoolFolder, const std::string& managerDir) {
+  return AnyFinishedRecording(spoolFolder, [&](const std::string& name) {
+    const std::string serial = *SerialFieldOfName(name);
+    const DeviceTable table(managerDir, *FamilyOfSerial(serial));
+    return table.FindSlotOf(serial).has_value() || ::access(table.path().c_str(), R_OK) != 0;
+  });
 }
 
 }  // namespace sn::service
