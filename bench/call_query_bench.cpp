@@ -24,10 +24,10 @@
 #include <thread>
 #include <vector>
 
-#include "common/calls_schema.h"
 #include "common/protocol/call_requests.h"
 #include "common/protocol/message_codec.h"
-#include "common/settings_file.h"
+#include "common/recording/calls_schema.h"
+#include "common/settings/settings_file.h"
 #include "platform/database.h"
 #include "platform/tcp_server.h"
 #include "server/call_scope.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "common/number_list.h"
-#include "common/seconds_to_time_text.h"
+#include "common/text/number_list.h"
+#include "common/text/seconds_to_time_text.h"
 
 namespace sn::server {
 

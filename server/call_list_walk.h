@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "common/calls_schema.h"
 #include "common/protocol/wire_records.h"
+#include "common/recording/calls_schema.h"
 #include "server/call_query_request.h"
 #include "server/call_scope.h"
 

@@ -1,8 +1,8 @@
 #include "server/call_query.h"
 
-#include "common/calls_schema.h"
 #include "common/protocol/message_codec.h"
 #include "common/protocol/query_results_push.h"
+#include "common/recording/calls_schema.h"
 #include "platform/database.h"
 #include "server/back_connection.h"
 #include "server/call_list_walk.h"

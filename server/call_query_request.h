@@ -3,8 +3,8 @@
 #include <string>
 #include <unordered_set>
 
-#include "common/calls_period_query.h"
 #include "common/protocol/call_requests.h"
+#include "common/recording/calls_period_query.h"
 
 namespace sn::server {
 

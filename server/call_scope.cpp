@@ -1,6 +1,6 @@
 #include "server/call_scope.h"
 
-#include "common/number_list.h"
+#include "common/text/number_list.h"
 
 namespace sn::server {
 

@@ -3,7 +3,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "common/settings_data.h"
+#include "common/settings/settings_data.h"
 
 namespace sn::server {
 

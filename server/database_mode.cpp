@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "common/calls_period_query.h"
 #include "common/protocol/query_results_push.h"
+#include "common/recording/calls_period_query.h"
 #include "platform/database.h"
 #include "server/call_list_walk.h"
 #include "server/record_spool.h"

@@ -2,7 +2,7 @@
 #include <optional>
 #include <string>
 
-#include "common/settings_data.h"
+#include "common/settings/settings_data.h"
 #include "server/call_scope.h"
 #include "server/server_state.h"
 

@@ -5,7 +5,7 @@
 #include <set>
 
 #include "calls_db_fixture.h"
-#include "common/number_list.h"
+#include "common/text/number_list.h"
 #include "platform/database.h"
 #include "protocol/golden.h"
 #include "server/call_list_walk.h"

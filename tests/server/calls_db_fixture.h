@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "common/calls_schema.h"
 #include "common/protocol/query_results_push.h"
+#include "common/recording/calls_schema.h"
 #include "server/answer_channel.h"
 #include "server/call_query_request.h"
 #include "support/temp_dir.h"

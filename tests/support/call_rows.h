@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "common/calls_schema.h"
+#include "common/recording/calls_schema.h"
 
 namespace sn::test {
 

@@ -1,4 +1,4 @@
-#include "common/calls_period_query.h"
+#include "common/recording/calls_period_query.h"
 
 #include <cstdio>
 #include <string_view>
