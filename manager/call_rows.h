@@ -54,8 +54,6 @@ class CallRowSink {
 
 // "Records.mdb" in dbFolder, opened for each recording (never created); all rows of a recording
 // in one transaction. A database that cannot be reached or refuses the rows is logged.
-constexpr const char* kCallsDatabaseName = "Records.mdb";
-
 class SqliteCallRowSink : public CallRowSink {
  public:
   explicit SqliteCallRowSink(ManagerLog& log) : log_(log) {}

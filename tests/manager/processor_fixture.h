@@ -16,6 +16,7 @@
 #include "common/recording/recording_trailer.h"
 #include "manager/recording_processor.h"
 #include "manager/transfer_split.h"
+#include "support/call_rows.h"
 #include "support/temp_dir.h"
 
 namespace sn::manager {
@@ -178,15 +179,7 @@ class ProcessorTest : public ::testing::Test {
   }
   std::string DayFolder() const { return root / "rec/VoiceData/20240305"; }
 
-  std::vector<CallRow> Rows() {
-    Database db = Database::Open(root / "db/Records.mdb");
-    Statement q = db.Prepare(
-        "SELECT CO, DATE, TIME, LENGTH, EXT, IEXT, NUMBER, CALLERID, COMMENT, NOTAUTODEL"
-        " FROM calls ORDER BY rowid");
-    std::vector<CallRow> out;
-    while (q.Step()) out.push_back(ReadCallRow(q));
-    return out;
-  }
+  std::vector<CallRow> Rows() { return test::AllCallRows(root / "db/Records.mdb"); }
   std::vector<std::string> Notices() {
     std::vector<std::string> out;
     for (const auto& name : test::ListFolder(managerDir + "/TempData"))
