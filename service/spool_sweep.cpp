@@ -91,7 +91,9 @@ SpoolSweep SweepSpool(const std::string& spoolFolder) {
   for (const std::string& name : ListEntries(folderFd)) {
     if (name.size() < kShortestSwept || !IsRegularEntry(folderFd, name.c_str())) continue;
     const bool recording = RecordingFamily(name).has_value();
-    if (recording && name[0] == kStateFinished) {
+    // Finished recordings, the manager's parts and its filing journals wait for the manager.
+    if ((recording && (name[0] == kStateFinished || name[0] == kStatePart)) ||
+        SpoolNameOfJournal(name)) {
       sweep.kept.push_back(name);
       continue;
     }
@@ -118,7 +120,8 @@ bool SpoolHasFinishedRecordings(const std::string& spoolFolder) {
   if (folderFd < 0) return false;
   bool found = false;
   for (const std::string& name : ListEntries(folderFd)) {
-    if (name[0] == kStateFinished && RecordingFamily(name) &&
+    // A journal stands for a recording still being filed, also one stored in parts.
+    if (((name[0] == kStateFinished && RecordingFamily(name)) || SpoolNameOfJournal(name)) &&
         IsRegularEntry(folderFd, name.c_str())) {
       found = true;
       break;
