@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 
 #include <gtest/gtest.h>
@@ -485,6 +486,52 @@ TEST_F(ProcessorTest, ASpoolFileEndingWithItsTrailerIsNotExtendedAgain) {
   test::WriteWholeFile(SpoolPath(job), test::ReadWholeFile(SpoolPath(job)) + RecordingTrailer(tag));
   ASSERT_EQ(processor.Process(job), ProcessResult::kDone);
   EXPECT_EQ(test::ReadWholeFile(DayFolder() + "/Line101530.wav").size(), 44u + 2 * 8000 + 200);
+}
+
+// No room in the store for a converted file: the recording waits in the spool as it was, and is
+// not stored unconverted instead.
+TEST_F(ProcessorTest, NoRoomForAConversionMeansWaitAndTryAgain) {
+  class FullStore : public StoreConverter {
+   public:
+    std::string Convert(const ConvertRequest& r) override {
+      if (r.storeError) *r.storeError = ENOSPC;
+      return std::string();
+    }
+  } full;
+  ManagerSettings s = base;
+  s.fmt1 = std::string("\x31\x00", 2) + std::string(16, '\0');  // GSM 6.10: converted
+  Use(s);
+  route.to = &full;
+  RecordingJob job = Spool(kVb, "2", 44 + 2 * 8000, "Line");
+  const std::string before = test::ReadWholeFile(SpoolPath(job));
+  EXPECT_EQ(processor.Process(job), ProcessResult::kRetryLater);
+  EXPECT_EQ(test::ReadWholeFile(SpoolPath(job)), before);
+  EXPECT_FALSE(test::FileExists(DayFolder() + "/Line101530.wav"));
+  EXPECT_TRUE(Rows().empty());
+
+  converter.produce = true;
+  route.to = &converter;
+  job.attempt = 2;
+  ASSERT_EQ(processor.Process(job), ProcessResult::kDone);
+  EXPECT_EQ(test::ReadWholeFile(DayFolder() + "/Line101530.wav").substr(0, 9), "converted");
+  EXPECT_EQ(Rows().size(), 1u);
+}
+
+// The notice of a part comes after its store and names the second it was stored under.
+TEST_F(TransferredCallTest, APartsNoticeNamesItsStoredTime) {
+  Use(Cti(true));
+  ::mkdir((root / "rec/VoiceData").c_str(), 0755);
+  ::mkdir(DayFolder().c_str(), 0755);
+  test::WriteWholeFile(DayFolder() + "/T1101555.wav", "earlier call");
+  const RecordingJob job = TransferredSpool();
+  ASSERT_EQ(processor.Process(job), ProcessResult::kDone);
+  EXPECT_TRUE(test::FileExists(DayFolder() + "/T1101556.wav"));
+  std::vector<std::string> starts;
+  for (const auto& n : Notices())
+    starts.push_back(test::ReadWholeFile(managerDir + "/TempData/" + n).substr(33, 19));
+  std::sort(starts.begin(), starts.end());
+  EXPECT_EQ(starts, (std::vector<std::string>{"05.03.2024 10 15 30", "05.03.2024 10 15 56"}));
+  EXPECT_EQ(Rows().at(1).time, "10:15:56");
 }
 
 // Random bytes, a header claiming more than the file holds, a symbolic link: left where they
