@@ -21,6 +21,8 @@ constexpr size_t kCodecListCapacity = 100;
 struct CodecListEntry {
   std::string name;
   AudioFormatRecord format;
+
+  bool operator==(const CodecListEntry&) const = default;
 };
 
 // The source format of a list.

@@ -8,9 +8,23 @@
 namespace sn {
 
 void TextToFieldBytes(std::string_view text, std::span<char> field) {
+  BytesToFieldBytes(Utf8ToCp1251(text), field);
+}
+
+void BytesToFieldBytes(std::string_view bytes, std::span<char> field) {
   std::fill(field.begin(), field.end(), '\0');
-  const std::string bytes = Utf8ToCp1251(text);
   std::memcpy(field.data(), bytes.data(), std::min(bytes.size(), field.size()));
+}
+
+std::string FieldBytesRaw(std::span<const char> field) {
+  const auto end = std::find(field.begin(), field.end(), '\0');
+  return std::string(field.data(), static_cast<size_t>(end - field.begin()));
+}
+
+std::string PadRightCp1251(std::string_view text, size_t width) {
+  std::string bytes = Utf8ToCp1251(text);
+  bytes.resize(width, ' ');
+  return bytes;
 }
 
 std::string FieldBytesToText(std::span<const char> field) {

@@ -20,6 +20,17 @@ void TextToFieldBytes(std::string_view text, std::span<char> field);
 // trimmed of characters of code 32 or lower at both ends.
 std::string FieldBytesToText(std::span<const char> field);
 
+// A raw-bytes field: zero-fills `field` and copies `bytes` over it as they are (text already
+// in 1251, or binary), at most field.size() of them.
+void BytesToFieldBytes(std::string_view bytes, std::span<char> field);
+
+// The bytes before the first zero (all of them when there is none), unconverted and untrimmed.
+std::string FieldBytesRaw(std::span<const char> field);
+
+// The text's 1251 form blank-padded on the right or cut to exactly `width` bytes, so that a
+// record of such pieces keeps its size whatever the letters are.
+std::string PadRightCp1251(std::string_view text, size_t width);
+
 // Writes the text as one field of `width` bytes in one write. Connection errors reach the
 // caller as TcpError.
 void SendField(TcpStream& connection, std::string_view text, size_t width);

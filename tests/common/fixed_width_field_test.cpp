@@ -89,6 +89,24 @@ TEST(FixedWidthField, ReceiveFieldOfHalfAFieldTimesOut) {
   }
 }
 
+TEST(FixedWidthField, RawBytesFieldAndThe1251Pad) {
+  std::string field(5, '\x7f');
+  BytesToFieldBytes(std::string("\xCF\x01\xFF", 3), field);  // copied as they are
+  EXPECT_EQ(field, std::string("\xCF\x01\xFF\0\0", 5));
+  BytesToFieldBytes("abcdefg", field);
+  EXPECT_EQ(field, "abcde");
+  EXPECT_EQ(FieldBytesRaw(std::string(" a \0b", 5)), " a ");  // not trimmed, not converted
+  EXPECT_EQ(FieldBytesRaw(std::string("\xCF\xF0", 2)), "\xCF\xF0");
+
+  const DecodeCase pads[] = {
+      {"", "     "},
+      {"Линия", "\xCB\xE8\xED\xE8\xFF"},     // five letters, five bytes, no pad
+      {"Лин", "\xCB\xE8\xED  "},             // padded on the 1251 form, not on UTF-8
+      {"Приёмная", "\xCF\xF0\xE8\xB8\xEC"},  // cut to five bytes
+  };
+  for (const auto& c : pads) EXPECT_EQ(PadRightCp1251(c.bytes, 5), c.text) << c.bytes;
+}
+
 TEST(CommandField, IsOneLetterAndAZero) {
   auto [client, server] = test::LoopbackPair();
   SendCommandField(client, 'w');
