@@ -55,6 +55,7 @@ TEST_F(ProcessorTest, SizeAndLengthLimitsOfTheThreeFamilies) {
   }
   EXPECT_EQ(Rows().size(), 4u);
   EXPECT_EQ(Notices().size(), 4u);
+  EXPECT_NE(Log().find("длиной 8044 байт слишком коротка и удалена"), std::string::npos);
 }
 
 TEST_F(ProcessorTest, StoredFileTrailerNoticeAndRow) {
