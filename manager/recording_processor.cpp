@@ -344,8 +344,8 @@ FileRecordingProcessor::Step FileRecordingProcessor::StoreUnit(
     const StoreResult found = FindStoredFile(dayFolder, BlankControlCharacters(job.lineName),
                                              hhmmss, {unit.inode, unit.prepared});
     if (found.outcome == StoreOutcome::kStored) {
-      // Stored by an earlier try; a copy's original may still be in the spool.
-      if (here != 0 && (unit.prepared != 0 || here != unit.inode)) ::unlink(path.c_str());
+      // Stored by an earlier try; the original of a copy or a conversion may still be there.
+      if (here != 0 && here == unit.inode && unit.prepared != 0) ::unlink(path.c_str());
       storedTime = found.storedTime;
       return {ProcessResult::kDone, ""};
     }
