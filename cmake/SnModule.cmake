@@ -39,5 +39,7 @@ function(sn_test_suite folder)
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} sn_testsupport GTest::gmock GTest::gtest_main)
   target_compile_definitions(${target} PRIVATE
     SN_BINARY_DIR="${PROJECT_BINARY_DIR}" SN_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  # Parameterised tests keep the names their suites give them (or their index): the printed
+  # parameter values would make lines of hundreds of characters in the test output.
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES TIMEOUT 300)
 endfunction()

@@ -13,6 +13,14 @@ constexpr const char* kDataServerPortVariable = "SONARO_SERVER_PORT";
 // kDataServerPort, or the port the environment names (a number from 1 to 65535).
 uint16_t DataServerPort();
 
+// The consoles' listener, where pushes and back-connections go.
+constexpr uint16_t kConsolePort = 5518;
+constexpr const char* kConsolePortVariable = "SONARO_CONSOLE_PORT";
+uint16_t ConsolePort();
+
+// `fallback`, or the port the environment variable names (a number from 1 to 65535).
+uint16_t PortFromEnvironment(const char* variable, uint16_t fallback);
+
 constexpr char kWatchdogCommand = 'w';
 // Sent by the watchdog; the data server reads and ignores them.
 constexpr size_t kProbeNameWidth = 30;

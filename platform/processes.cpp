@@ -116,6 +116,13 @@ std::vector<pid_t> ScanProcesses(const Match& match) {
 
 }  // namespace
 
+void EndProgramsUnder(Processes& processes, const std::string& rootFolder,
+                      const std::string& programName, Clock::Duration grace) {
+  std::vector<std::jthread> enders;
+  for (const pid_t pid : processes.FindByExecutableUnder(rootFolder, programName))
+    enders.emplace_back([&processes, pid, grace] { processes.Terminate(pid, grace); });
+}
+
 std::string ExecutableOf(pid_t pid) {
   char buf[PATH_MAX];
   const std::string link = "/proc/" + std::to_string(pid) + "/exe";

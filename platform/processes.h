@@ -61,6 +61,11 @@ class LinuxProcesses : public Processes {
   std::set<pid_t> children_;  // started and not yet reaped
 };
 
+// Ends every running program named `programName` under `rootFolder`, all side by side, each
+// as Terminate does it; returns when all have ended.
+void EndProgramsUnder(Processes& processes, const std::string& rootFolder,
+                      const std::string& programName, Clock::Duration grace);
+
 // The shared instance on the system clock.
 Processes& SystemProcesses();
 

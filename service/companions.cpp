@@ -55,9 +55,7 @@ void Companions::End(pid_t& pid, const char* relative, Clock::Duration grace) {
 }
 
 void Companions::EndCtiConnectors(Clock::Duration grace) {
-  std::vector<std::jthread> enders;
-  for (const pid_t pid : processes_.FindByExecutableUnder(root_, kCtiConnectorName))
-    enders.emplace_back([this, pid, grace] { processes_.Terminate(pid, grace); });
+  EndProgramsUnder(processes_, root_, kCtiConnectorName, grace);
 }
 
 }  // namespace sn::service

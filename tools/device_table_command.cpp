@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "common/device_table.h"
+#include "common/program_usage.h"
 #include "common/text_codec.h"
 
 namespace sn::tools {
@@ -84,7 +85,7 @@ int RunDeviceTableCommand(const std::vector<std::string>& args, std::ostream& ou
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     const bool hasValue = i + 1 < args.size();
-    if (a == "--help" || a == "-h") {
+    if (IsHelpOption(a)) {
       out << DeviceTableUsage();
       return 0;
     } else if (a == "--idle") {

@@ -11,6 +11,7 @@
 
 #include "common/atomic_file.h"
 #include "common/codec_enumeration.h"
+#include "common/program_usage.h"
 #include "common/settings_file.h"
 
 namespace sn::tools {
@@ -119,7 +120,7 @@ int FirstSettingsMain(int argc, const char* const* argv, std::ostream& out, std:
   FirstSettingsOptions options;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
+    if (sn::IsHelpOption(arg)) {
       out << kUsage;
       return 0;
     }

@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "common/device_table.h"
+#include "common/program_usage.h"
 #include "tools/stream_generator.h"
 #include "tools/stream_output.h"
 
@@ -99,7 +100,7 @@ int RunRecorderStreamCommand(const std::vector<std::string>& args, std::ostream&
       return true;
     };
     std::string v;
-    if (a == "--help" || a == "-h") {
+    if (IsHelpOption(a)) {
       out << RecorderStreamUsage();
       return 0;
     } else if (a == "--family") {

@@ -13,18 +13,18 @@
 namespace sn::tools {
 namespace {
 
-bool WriteAll(int fd, const uint8_t* data, size_t size, std::string* error) {
+// 0 when all was written, else the errno of the failed write.
+int WriteAll(int fd, const uint8_t* data, size_t size) {
   while (size > 0) {
     const ssize_t n = ::write(fd, data, size);
     if (n < 0) {
       if (errno == EINTR) continue;
-      if (error) *error = std::string("write failed: ") + std::strerror(errno);
-      return false;
+      return errno;
     }
     data += n;
     size -= static_cast<size_t>(n);
   }
-  return true;
+  return 0;
 }
 
 }  // namespace
@@ -35,7 +35,7 @@ bool WriteStream(StreamGenerator& generator, const std::string& path, OutputOpti
   const bool fifo = ::stat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
   if (fifo) {
     options.paced = true;
-    // A reader that goes away must end the writing with an error, not the process.
+    // A reader that goes away ends the writing, not the process.
     std::signal(SIGPIPE, SIG_IGN);
   }
   const int fd = fifo ? ::open(path.c_str(), O_WRONLY | O_CLOEXEC)
@@ -75,7 +75,12 @@ bool WriteStream(StreamGenerator& generator, const std::string& path, OutputOpti
           !clock.SleepFor(std::chrono::duration_cast<Clock::Duration>(due - now), stop))
         break;
     }
-    ok = WriteAll(fd, piece.data(), n, error);
+    if (const int failed = WriteAll(fd, piece.data(), n)) {
+      // The reader of a FIFO going away is the end of the stream (the service stopped).
+      if (fifo && failed == EPIPE) break;
+      if (error) *error = std::string("write failed: ") + std::strerror(failed);
+      ok = false;
+    }
     offset += n;
   }
   if (::close(fd) != 0 && ok) {

@@ -31,9 +31,10 @@ class ServiceProcessTest : public ::testing::Test {
         WaitChild(pid, kStopBoundMs);
       }
   }
-  pid_t Spawn(const std::string& program) {
+  pid_t Spawn(const std::string& program, const std::string& stderrPath = "") {
     const pid_t pid =
-        SpawnChild(program, {}, {"SONARO_REPLAY_DIR=" + replay, "SN_HELPER_NOTES=" + root.notes()});
+        SpawnChild(program, {}, {"SONARO_REPLAY_DIR=" + replay, "SN_HELPER_NOTES=" + root.notes()},
+                   stderrPath);
     children.push_back(pid);
     return pid;
   }
@@ -66,6 +67,22 @@ TEST_F(ServiceProcessTest, SigtermEndsTheCompanionsAndThisRootsCtiConnectorWithi
   for (const auto& [pid, noted] : root.Noted("SNHttp")) EXPECT_FALSE(ProcessAlive(pid));
   EXPECT_FALSE(ProcessAlive(ctiInside));
   EXPECT_TRUE(ProcessAlive(ctiOutside));
+}
+
+// In the foreground the service tells its root and the recorders of its first scan on
+// stderr, and that it has stopped; nothing else.
+TEST_F(ServiceProcessTest, TellsItsStartAndItsStopOnStderr) {
+  WriteWholeFile(replay + "/ZOVRAK_VB100001", "");
+  WriteWholeFile(replay + "/ZOVRAK_VA100002", "");
+  const std::string err = root.notes() + "/../stderr";
+  const pid_t service = Spawn(root.root() + "SNService/SNService", err);
+  ASSERT_GT(service, 0);
+  const std::string started = "SNService: running on " + root.root() +
+                              "; recorders found: 2 (ZOVRAK_VA100002, ZOVRAK_VB100001)\n";
+  ASSERT_TRUE(WaitUntil([&] { return ReadWholeFile(err) == started; })) << ReadWholeFile(err);
+  ASSERT_EQ(kill(service, SIGTERM), 0);
+  EXPECT_EQ(WaitChild(service, kStopBoundMs), 0);
+  EXPECT_EQ(ReadWholeFile(err), started + "SNService: stopped on " + root.root() + "\n");
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #pragma once
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/tcp_stream.h"
 
@@ -11,5 +13,13 @@ std::pair<TcpStream, TcpStream> LoopbackPair();
 
 // A port on 127.0.0.1 where nothing listens (bound, then released).
 uint16_t UnusedLoopbackPort();
+
+// A connection to 127.0.0.1:port from the loopback address `local` ("127.0.0.2"), so a
+// server sees a peer of that address.
+TcpStream ConnectFrom(const std::string& local, uint16_t port,
+                      std::chrono::milliseconds timeout = std::chrono::milliseconds(2000));
+
+// A port that is free on 127.0.0.1 and on each of `addresses` at the time of the call.
+uint16_t UnusedPortOn(const std::vector<std::string>& addresses);
 
 }  // namespace sn::test

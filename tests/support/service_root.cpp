@@ -1,5 +1,6 @@
 #include "support/service_root.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -44,7 +45,7 @@ std::map<pid_t, std::string> ServiceRoot::Noted(const std::string& name) const {
 }
 
 pid_t SpawnChild(const std::string& program, const std::vector<std::string>& args,
-                 const std::vector<std::string>& extraEnv) {
+                 const std::vector<std::string>& extraEnv, const std::string& stderrPath) {
   std::vector<char*> argv{const_cast<char*>(program.c_str())};
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -52,10 +53,16 @@ pid_t SpawnChild(const std::string& program, const std::vector<std::string>& arg
   for (char** e = environ; *e != nullptr; ++e) envp.push_back(*e);
   for (const auto& e : extraEnv) envp.push_back(const_cast<char*>(e.c_str()));
   envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (!stderrPath.empty())
+    posix_spawn_file_actions_addopen(&actions, 2, stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
   pid_t pid = -1;
-  if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0)
-    return -1;
-  return pid;
+  const int spawned =
+      posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  return spawned == 0 ? pid : -1;
 }
 
 int WaitChild(pid_t pid, int boundMs) {

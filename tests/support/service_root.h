@@ -37,9 +37,10 @@ class ServiceRoot {
 };
 
 // Starts `program` as a plain child of the test with `extraEnv` ("NAME=value") added to the
-// test's environment; the test reaps it. -1 on failure.
+// test's environment; the test reaps it. -1 on failure. A non-empty `stderrPath` receives
+// its standard error.
 pid_t SpawnChild(const std::string& program, const std::vector<std::string>& args,
-                 const std::vector<std::string>& extraEnv = {});
+                 const std::vector<std::string>& extraEnv = {}, const std::string& stderrPath = "");
 // Waits up to `boundMs` for the child to exit; its exit status, -1 when a signal ended it,
 // -2 when it is still running.
 int WaitChild(pid_t pid, int boundMs);

@@ -169,7 +169,7 @@ TEST(StreamOutput, FileGetsTheWholeStreamAndPacingFollowsTheByteRate) {
   EXPECT_EQ(clock.Monotonic().time_since_epoch(), std::chrono::milliseconds(2980));
 }
 
-TEST(StreamOutput, FifoIsPacedAndAVanishedReaderIsAnError) {
+TEST(StreamOutput, FifoIsPacedAndAVanishedReaderEndsALoopQuietly) {
   test::TempDir dir;
   const std::string fifo = dir / "ZOVRAK_VA100001";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
@@ -188,15 +188,17 @@ TEST(StreamOutput, FifoIsPacedAndAVanishedReaderIsAnError) {
   EXPECT_EQ(got.size(), g->totalBytes());
   EXPECT_GT(clock.Monotonic().time_since_epoch(), std::chrono::milliseconds(2000));
 
-  // A looping writer ends with an error once its reader closes the FIFO.
+  // A looping writer ends as finished once its reader closes the FIFO (the service stopped):
+  // nothing to report.
   std::thread shortReader([&] {
     std::ifstream in(fifo, std::ios::binary);
     char buf[100000];
     in.read(buf, sizeof buf);
   });
   g->Rewind();
-  EXPECT_FALSE(WriteStream(*g, fifo, {.loop = true}, clock, {}, &error));
-  EXPECT_NE(error.find("write failed"), std::string::npos) << error;
+  error.clear();
+  EXPECT_TRUE(WriteStream(*g, fifo, {.loop = true}, clock, {}, &error));
+  EXPECT_EQ(error, "");
   shortReader.join();
 }
 

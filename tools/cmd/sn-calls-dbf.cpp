@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/date_time_text.h"
+#include "common/program_usage.h"
 #include "common/store_path.h"
 #include "tools/dbase_writer.h"
 
@@ -38,7 +39,7 @@ int Fail(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc >= 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+  if (argc >= 2 && sn::IsHelpOption(argv[1])) {
     std::fputs(kUsage, stdout);
     return 0;
   }
@@ -64,7 +65,7 @@ int main(int argc, char** argv) {
   bool trunk = false, ext = false, number = false;
   for (int i = 3; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
+    if (sn::IsHelpOption(arg)) {
       std::fputs(kUsage, stdout);
       return 0;
     }

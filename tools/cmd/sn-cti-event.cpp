@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "common/program_usage.h"
 #include "tools/cti_event_writer.h"
 
 namespace {
@@ -35,7 +36,7 @@ int main(int argc, char** argv) {
   int positional = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
+    if (sn::IsHelpOption(arg)) {
       std::fputs(kUsage, stdout);
       return 0;
     }

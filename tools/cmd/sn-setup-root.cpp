@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/install_path.h"
+#include "common/program_usage.h"
 #include "tools/install_root.h"
 
 namespace {
@@ -29,7 +30,7 @@ int main(int argc, char** argv) {
   options.binDir = self.substr(0, self.rfind('/'));
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
+    if (sn::IsHelpOption(arg)) {
       std::fputs(kUsage, stdout);
       return 0;
     }

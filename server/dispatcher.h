@@ -1,0 +1,51 @@
+#pragma once
+#include <array>
+#include <functional>
+#include <string>
+
+#include "platform/tcp_stream.h"
+#include "server/request_rules.h"
+#include "server/server_state.h"
+
+namespace sn::server {
+
+// One request on its own connection: the command field has been read.
+struct RequestContext {
+  TcpStream& connection;
+  const std::string peer;  // dotted IPv4 of the sender
+  ServerState& state;
+};
+
+// What an admitted request does, after every field was read.
+using RequestAction = std::function<void(RequestContext&)>;
+// Reads every field of its request (and nothing else: no lock, no file) and returns what
+// the request does; an empty action does nothing.
+using RequestReader = std::function<RequestAction(RequestContext&)>;
+
+// `ServerExecute`: one request per connection, handed to the handler of its command letter.
+// Empty, unknown and upper-case letters, and letters without a handler yet, are closed
+// without an answer. Admission and the right come from kRequestRules: a request that needs
+// a registered address is refused before its fields are read; the right is checked after
+// the reader has read the fields and before the action runs. A refused request changes
+// nothing and gets no answer. Exceptions of a handler end its request silently.
+class Dispatcher {
+ public:
+  explicit Dispatcher(ServerState& state) : state_(state) {}
+
+  // Registers the handler of one of the 21 request letters (std::invalid_argument for any
+  // other letter or a second registration).
+  void Add(char letter, RequestReader reader);
+  // For a request whose handler reads and acts in one go ("w", "s", "j"); its right, when
+  // the rules name one, is checked before it runs.
+  void AddHandler(char letter, RequestAction handler);
+
+  // The listener's connection handler.
+  void Serve(TcpStream& connection);
+
+ private:
+  ServerState& state_;
+  std::array<RequestReader, 26> readers_{};
+  std::array<RequestAction, 26> handlers_{};
+};
+
+}  // namespace sn::server

@@ -1,0 +1,154 @@
+#include "server/server_app.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "common/install_path.h"
+#include "common/server_probe.h"
+#include "platform/database.h"
+
+namespace sn::server {
+namespace {
+
+constexpr const char* kRestartMarker = "restart";
+constexpr const char* kLockFile = "/.locks/SNHttp";
+
+bool Exists(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+std::optional<std::string> ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+std::string Parent(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? "." : path.substr(0, slash);
+}
+
+}  // namespace
+
+ServerApp::Options ServerApp::Defaults() {
+  Options o;
+  o.installRoot = InstallRoot();
+  o.ownFolder = Parent(OwnExecutablePath());
+  o.port = DataServerPort();
+  o.consolePort = ConsolePort();
+  return o;
+}
+
+ServerApp::ServerApp(Options options) : options_(std::move(options)) {
+  managerDir_ = options_.installRoot + "SNManager";
+  options_.pushes.port = options_.consolePort;
+  state_ = std::make_unique<ServerState>(
+      ServerState::Paths{options_.installRoot, managerDir_, options_.ownFolder},
+      ServiceLog(managerDir_), options_.limits, options_.pushes);
+}
+
+ServerApp::~ServerApp() {
+  Stop();
+}
+
+ServerApp::StartResult ServerApp::Start() {
+  ::mkdir((managerDir_ + "/.locks").c_str(), 0770);
+  if (instance_.Acquire(managerDir_ + kLockFile) != SingleInstance::Result::kAcquired) {
+    state_->log.Write("SNHttp уже запущен для " + options_.installRoot + ": второй не запускается");
+    return StartResult::kAlreadyRunning;
+  }
+  RestoreConsoles();
+  state_->settingsFile.Load(state_->settings);  // a missing or damaged file is logged there
+  LoadLanguages();
+  dispatcher_ = std::make_unique<Dispatcher>(*state_);
+  AddRequestHandlers(*dispatcher_);
+  workers_ = StartWatchers(*state_);
+  StartCti();
+
+  TcpServer::Options listen = options_.listener;
+  listen.port = options_.port;
+  listener_ = std::make_unique<TcpServer>(
+      listen, [this](TcpStream& connection) { dispatcher_->Serve(connection); });
+  try {
+    listener_->Start();
+  } catch (const TcpError& e) {
+    state_->log.Write(std::string("SNHttp: порт занят, второй сервер не запускается: ") + e.what());
+    listener_.reset();
+    return StartResult::kNoListener;
+  }
+  return StartResult::kStarted;
+}
+
+void ServerApp::RestoreConsoles() {
+  const std::string marker = managerDir_ + "/" + kRestartMarker;
+  const std::string ondata = state_->consoles.path();
+  if (!Exists(marker)) {
+    // A list left from a run that ended without the watchdog's marker is stale.
+    ::unlink(ondata.c_str());
+    return;
+  }
+  if (const std::optional<std::string> bytes = ReadWhole(ondata)) {
+    std::optional<std::vector<ConsoleEntry>> entries = DecodeConsoleList(*bytes);
+    if (!entries)
+      state_->log.Write("Файл " + ondata + " повреждён: список консолей не восстановлен");
+    state_->consoles.Restore(entries.value_or(std::vector<ConsoleEntry>{}));
+  }
+  ::unlink(marker.c_str());
+}
+
+void ServerApp::LoadLanguages() {
+  const std::string path = managerDir_ + "/Language.mdb";
+  try {
+    Database db = Database::Open(path);
+    state_->languages = ReadLanguageTable(db);
+  } catch (const std::exception& e) {
+    state_->log.Write("Не удалось прочитать " + path + ": " + e.what());
+  }
+}
+
+void ServerApp::StartCti() {
+  const std::string marker = managerDir_ + "/" + kRestartMarker;
+  if (Exists(marker)) {
+    // The watchdog marked the server again while it was starting: no CTI this time.
+    ::unlink(marker.c_str());
+    state_->log.Write("Метка restart появилась при запуске SNHttp: CTI не запускается");
+    return;
+  }
+  int32_t numberMode = 0;
+  {
+    std::lock_guard lock(state_->dataLock);
+    numberMode = state_->settings.general.numberMode;
+  }
+  if (numberMode != 3) return;
+  ctiMonitor_ = StartCtiMonitor(*state_);
+  Processes& processes = options_.processes ? *options_.processes : SystemProcesses();
+  cti_ = std::make_unique<CtiConnector>(processes, options_.installRoot, options_.ownFolder,
+                                        state_->log);
+  cti_->Start();
+}
+
+void ServerApp::Stop() {
+  if (listener_) listener_->Stop();
+  listener_.reset();
+  ctiMonitor_.reset();
+  workers_.clear();
+  state_->pushes.Stop();
+}
+
+int ServerApp::Run(std::stop_token stop) {
+  if (Start() != StartResult::kStarted) return 1;
+  std::mutex mu;
+  std::condition_variable_any cv;
+  std::unique_lock lock(mu);
+  cv.wait(lock, stop, [] { return false; });
+  Stop();
+  return 0;
+}
+
+}  // namespace sn::server

@@ -1,0 +1,19 @@
+#include "server/server_parts.h"
+
+#include "server/basic_requests.h"
+
+namespace sn::server {
+
+void AddRequestHandlers(Dispatcher& dispatcher) {
+  AddBasicRequests(dispatcher);
+}
+
+std::vector<std::unique_ptr<ServerWorker>> StartWatchers(ServerState&) {
+  return {};
+}
+
+std::unique_ptr<ServerWorker> StartCtiMonitor(ServerState&) {
+  return nullptr;
+}
+
+}  // namespace sn::server

@@ -1,0 +1,25 @@
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "server/dispatcher.h"
+#include "server/server_state.h"
+
+namespace sn::server {
+
+// A thread of the data server that runs until the server ends (the spool watcher, the
+// device-status thread, the CTI line monitor); its destructor ends and joins it.
+class ServerWorker {
+ public:
+  virtual ~ServerWorker() = default;
+};
+
+// The parts later requests and threads plug into; the start-up calls them in its order.
+// Every request handler is registered here.
+void AddRequestHandlers(Dispatcher& dispatcher);
+// The watchers, started after the settings and languages are loaded.
+std::vector<std::unique_ptr<ServerWorker>> StartWatchers(ServerState& state);
+// The CTI line monitor in CTI mode; null while there is none.
+std::unique_ptr<ServerWorker> StartCtiMonitor(ServerState& state);
+
+}  // namespace sn::server

@@ -1,0 +1,13 @@
+#include "server/server_state.h"
+
+namespace sn::server {
+
+ServerState::ServerState(Paths p, TextLog l, PasswordHashLimits limits,
+                         PushDelivery::Options pushOptions)
+    : paths(std::move(p)),
+      log(std::move(l)),
+      settingsFile(paths.managerDir + "/" + kSettingsFileName, limits, &log),
+      consoles(paths.managerDir + "/" + kConsoleListFileName, &log),
+      pushes(consoles, &log, pushOptions) {}
+
+}  // namespace sn::server

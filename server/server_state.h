@@ -1,0 +1,51 @@
+#pragma once
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "common/language_table.h"
+#include "common/log_file.h"
+#include "common/settings_data.h"
+#include "common/settings_file.h"
+#include "server/console_list.h"
+#include "server/listener_list.h"
+#include "server/push_delivery.h"
+
+namespace sn::server {
+
+// What the data server's threads share. Locks, never nested the other way round:
+//  - dataLock (`DataLock`, no time-out): settings (the users among them), settingsFile, and
+//    what later handlers name (recordings in progress, call queries and record edits);
+//    login may take the console list's lock inside it, nothing takes dataLock inside that;
+//  - the console list's own lock (`ConsoleListLock`, 5000 ms), inside ConsoleList;
+//  - lineTableLock (`LineTableLock`, 5000 ms): the CTI line table;
+//  - the listener list's own lock (`ListenerLock`), inside ListenerList.
+// No lock is held while a socket is written or waited for: a reply is built under the lock
+// and written after it, pushes go through `pushes` from a snapshot.
+struct ServerState {
+  struct Paths {
+    std::string installRoot;  // ends with "/"
+    std::string managerDir;   // `ManagerDir`, without a trailing "/"
+    std::string ownFolder;    // the folder of the SNHttp program, without a trailing "/"
+  };
+
+  ServerState(Paths paths, TextLog log, PasswordHashLimits limits,
+              PushDelivery::Options pushOptions);
+
+  const Paths paths;
+  const TextLog log;
+
+  std::mutex dataLock;
+  SettingsData settings;
+  SettingsFile settingsFile;
+
+  LanguageTable languages;  // loaded at start-up, read-only afterwards
+
+  ConsoleList consoles;
+  PushDelivery pushes;
+  ListenerList listeners;
+
+  std::timed_mutex lineTableLock;
+};
+
+}  // namespace sn::server

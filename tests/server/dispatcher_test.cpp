@@ -1,0 +1,163 @@
+#include "server/dispatcher.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <vector>
+
+#include "common/fixed_width_field.h"
+#include "common/server_probe.h"
+#include "platform/tcp_server.h"
+#include "server/basic_requests.h"
+#include "server_rig.h"
+#include "support/loopback.h"
+
+namespace sn::server {
+namespace {
+
+using test::Command;
+
+std::string Field(const std::string& text, size_t width) {
+  std::string f(width, '\0');
+  TextToFieldBytes(text, f);
+  return f;
+}
+
+// A dispatcher with "w", "s", "j" and two test requests: "b" (settings right; reads one
+// field, then acts) and "d" (any active user; answers "D").
+class DispatcherTest : public ::testing::Test {
+ protected:
+  DispatcherTest()
+      : state_({rig_.root(), rig_.managerDir(), rig_.root() + "SNHttpServer"},
+               TextLog(rig_.managerDir() + "/SNService.log", 1), PasswordHashLimits::Minimum(),
+               PushDelivery::Options{}),
+        dispatcher_(state_),
+        listener_(Listen(), [this](TcpStream& c) { dispatcher_.Serve(c); }) {
+    state_.settings = test::ServerRig::Users();
+    AddBasicRequests(dispatcher_);
+    dispatcher_.Add('b', [this](RequestContext& r) -> RequestAction {
+      std::string text = ReceiveField(r.connection, 10);
+      Note("read b " + text);
+      return [this, text](RequestContext&) { Note("did b " + text); };
+    });
+    dispatcher_.AddHandler('d', [this](RequestContext& r) {
+      Note("did d");
+      SendField(r.connection, "D", 1);
+    });
+    listener_.Start();
+    state_.consoles.Register("127.0.0.3", "petr");
+    state_.consoles.Register("127.0.0.4", "olga");
+    state_.consoles.Register("127.0.0.5", "ivan");
+    state_.consoles.Register("127.0.0.6", "admin");
+    state_.consoles.Register("127.0.0.7", "gone");  // no such user
+  }
+
+  static TcpServer::Options Listen() {
+    TcpServer::Options o;
+    o.address = "127.0.0.1";
+    o.readTimeout = std::chrono::milliseconds(1000);
+    return o;
+  }
+
+  void Note(const std::string& what) {
+    std::lock_guard lock(mu_);
+    notes_.push_back(what);
+  }
+  std::vector<std::string> TakeNotes() {
+    std::lock_guard lock(mu_);
+    return std::exchange(notes_, {});
+  }
+
+  std::string Request(const std::string& from, const std::string& bytes) {
+    TcpStream s = test::ConnectFrom(from, listener_.port());
+    s.WriteAll(bytes.data(), bytes.size());
+    s.SetReadTimeout(std::chrono::milliseconds(3000));
+    std::string got;
+    char c = 0;
+    try {
+      for (;;) {
+        s.ReadExactly(&c, 1);
+        got.push_back(c);
+      }
+    } catch (const TcpError&) {
+    }
+    return got;
+  }
+
+  test::ServerRig rig_;
+  ServerState state_;
+  Dispatcher dispatcher_;
+  TcpServer listener_;
+  std::mutex mu_;
+  std::vector<std::string> notes_;
+};
+
+TEST_F(DispatcherTest, AdmissionAndRights) {
+  struct Case {
+    const char* from;
+    std::string bytes;
+    std::string answer;
+    std::vector<std::string> notes;
+  };
+  const std::string b = Command('b') + Field("x", 10);
+  const Case cases[] = {
+      {"127.0.0.2", b, "", {}},  // never logged in: nothing is read
+      {"127.0.0.2", Command('d'), "", {}},
+      {"127.0.0.3", Command('d'), "", {}},   // deactivated user
+      {"127.0.0.3", Command('s'), "1", {}},  // ... still has its "s" served
+      {"127.0.0.7", Command('d'), "", {}},   // user deleted since the login
+      {"127.0.0.4", b, "", {"read b x"}},    // no settings right: read, not done
+      {"127.0.0.4", Command('d'), "D", {"did d"}},
+      {"127.0.0.5", b, "", {"read b x", "did b x"}},
+      {"127.0.0.6", b, "", {"read b x", "did b x"}},  // the administrator holds every right
+      {"127.0.0.2", Command('s'), "1", {}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Request(c.from, c.bytes), c.answer) << c.from << " " << c.bytes[0];
+    EXPECT_EQ(TakeNotes(), c.notes) << c.from << " " << c.bytes[0];
+  }
+}
+
+TEST_F(DispatcherTest, MalformedAndUnknownCommandsAreClosedWithoutAnswer) {
+  for (const std::string& bytes :
+       {std::string(2, '\0'), std::string("A\0", 2), std::string("B\0", 2), std::string("x\0", 2),
+        std::string("y\0", 2), std::string("a\0", 2) /* no login handler yet */, std::string("d"),
+        std::string("")}) {
+    EXPECT_EQ(Request("127.0.0.6", bytes), "") << bytes;
+  }
+  EXPECT_TRUE(TakeNotes().empty());
+  EXPECT_EQ(Request("127.0.0.6", Command('d')), "D") << "the server stays up";
+}
+
+TEST_F(DispatcherTest, WatchdogIsAnsweredWithoutLoginWhateverItSends) {
+  const std::string answers = Field(kWatchdogFirstAnswer, kWatchdogAnswerWidth) +
+                              Field(kWatchdogSecondAnswer, kWatchdogAnswerWidth);
+  EXPECT_EQ(Request("127.0.0.2", Command('w') + Field(kProbeName, 30) + Field(kProbePassword, 20)),
+            answers);
+  EXPECT_EQ(Request("127.0.0.9", Command('w') + std::string(50, '\xff')), answers);
+}
+
+TEST_F(DispatcherTest, StopListenEndsOnlyTheSendersStream) {
+  int stopped2 = 0, stopped5 = 0;
+  state_.listeners.Add({"127.0.0.2", [&] { ++stopped2; }});
+  state_.listeners.Add({"127.0.0.5", [&] { ++stopped5; }});
+  EXPECT_EQ(Request("127.0.0.5", Command('s')), "1");
+  EXPECT_EQ(stopped5, 1);
+  EXPECT_EQ(stopped2, 0);
+  EXPECT_FALSE(state_.listeners.Contains("127.0.0.5"));
+  EXPECT_TRUE(state_.listeners.Contains("127.0.0.2"));
+}
+
+TEST(DispatcherTableTest, OnlyTheRequestLettersTakeOneHandlerEach) {
+  test::ServerRig rig;
+  ServerState state({rig.root(), rig.managerDir(), ""}, TextLog(rig.managerDir() + "/x.log", 1),
+                    PasswordHashLimits::Minimum(), PushDelivery::Options{});
+  Dispatcher d(state);
+  EXPECT_THROW(d.Add('t', [](RequestContext&) { return RequestAction{}; }), std::invalid_argument);
+  EXPECT_THROW(d.AddHandler('A', [](RequestContext&) {}), std::invalid_argument);
+  d.AddHandler('z', [](RequestContext&) {});
+  EXPECT_THROW(d.AddHandler('z', [](RequestContext&) {}), std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace sn::server
