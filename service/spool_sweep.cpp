@@ -7,6 +7,7 @@
 
 #include <optional>
 
+#include "common/device_table.h"
 #include "common/spool_header.h"
 #include "common/spool_name.h"
 #include "service/hand_over.h"
@@ -60,6 +61,25 @@ std::vector<std::string> ListEntries(int folderFd) {
   }
   ::closedir(dir);
   return names;
+}
+
+template <class Fileable>
+bool AnyFinishedRecording(const std::string& spoolFolder, Fileable&& fileable) {
+  const int folderFd = ::open(spoolFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folderFd < 0) return false;
+  bool found = false;
+  for (const std::string& name : ListEntries(folderFd)) {
+    // A journal stands for a recording the manager is filing, also one stored in parts; the
+    // manager goes on with it without the device table.
+    const bool filing = SpoolNameOfJournal(name).has_value();
+    if ((filing || (name[0] == kStateFinished && RecordingFamily(name))) &&
+        IsRegularEntry(folderFd, name.c_str()) && (filing || fileable(name))) {
+      found = true;
+      break;
+    }
+  }
+  ::close(folderFd);
+  return found;
 }
 
 }  // namespace
@@ -116,19 +136,15 @@ SpoolSweep SweepSpool(const std::string& spoolFolder) {
 }
 
 bool SpoolHasFinishedRecordings(const std::string& spoolFolder) {
-  const int folderFd = ::open(spoolFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folderFd < 0) return false;
-  bool found = false;
-  for (const std::string& name : ListEntries(folderFd)) {
-    // A journal stands for a recording still being filed, also one stored in parts.
-    if (((name[0] == kStateFinished && RecordingFamily(name)) || SpoolNameOfJournal(name)) &&
-        IsRegularEntry(folderFd, name.c_str())) {
-      found = true;
-      break;
-    }
-  }
-  ::close(folderFd);
-  return found;
+  return AnyFinishedRecording(spoolFolder, [](const std::string&) { return true; });
+}
+
+bool SpoolHasRecordingsToFile(const std::string& spoolFolder, const std::string& managerDir) {
+  return AnyFinishedRecording(spoolFolder, [&](const std::string& name) {
+    const std::string serial = *SerialFieldOfName(name);
+    const DeviceTable table(managerDir, *FamilyOfSerial(serial));
+    return table.FindSlotOf(serial).has_value() || ::access(table.path().c_str(), R_OK) != 0;
+  });
 }
 
 }  // namespace sn::service
