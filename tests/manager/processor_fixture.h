@@ -14,6 +14,7 @@
 #include "common/recording/calls_schema.h"
 #include "common/recording/play_notice.h"
 #include "common/recording/recording_trailer.h"
+#include "common/recording/spool_header.h"
 #include "manager/recording_processor.h"
 #include "manager/transfer_split.h"
 #include "support/call_rows.h"
@@ -160,12 +161,15 @@ class ProcessorTest : public ::testing::Test {
   }
   void Use(const ManagerSettings& s) { settings.Replace(s); }
 
-  // A finished spool recording: the family's header length of "RIFF..." and then audio bytes.
+  // A finished spool recording: the family's header and then audio bytes.
   RecordingJob Spool(const std::string& serial, const std::string& channel, size_t size,
                      const std::string& lineName, const std::string& start = kStart) {
     const bool vb = serial[8] == 'B';
+    const Family family = vb ? Family::kVB : serial[8] == 'C' ? Family::kVC : Family::kVA;
     std::string bytes(size, '\x55');
-    bytes.replace(0, 4, "RIFF");
+    const size_t header = SpoolHeaderLength(family);
+    if (size >= header)
+      bytes.replace(0, header, SpoolHeader(family, static_cast<uint32_t>(size - header)));
     RecordingJob job;
     job.spoolName = "0" + start + " " + serial + " - " + channel + ".wav";
     job.lineName = lineName;
