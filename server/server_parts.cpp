@@ -1,6 +1,8 @@
 #include "server/server_parts.h"
 
 #include "server/basic_requests.h"
+#include "server/data_thread.h"
+#include "server/thread_scan.h"
 
 namespace sn::server {
 
@@ -8,8 +10,11 @@ void AddRequestHandlers(Dispatcher& dispatcher) {
   AddBasicRequests(dispatcher);
 }
 
-std::vector<std::unique_ptr<ServerWorker>> StartWatchers(ServerState&) {
-  return {};
+std::vector<std::unique_ptr<ServerWorker>> StartWatchers(ServerState& state) {
+  std::vector<std::unique_ptr<ServerWorker>> workers;
+  for (auto start : {StartThreadScan, StartDataThread})
+    if (std::unique_ptr<ServerWorker> worker = start(state)) workers.push_back(std::move(worker));
+  return workers;
 }
 
 std::unique_ptr<ServerWorker> StartCtiMonitor(ServerState&) {

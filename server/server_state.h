@@ -7,6 +7,7 @@
 #include "common/log_file.h"
 #include "common/settings_data.h"
 #include "common/settings_file.h"
+#include "server/active_recordings.h"
 #include "server/console_list.h"
 #include "server/listener_list.h"
 #include "server/push_delivery.h"
@@ -38,6 +39,7 @@ struct ServerState {
   std::mutex dataLock;
   SettingsData settings;
   SettingsFile settingsFile;
+  ActiveRecordings activeRecordings;  // kept by the spool watcher, under dataLock
 
   LanguageTable languages;  // loaded at start-up, read-only afterwards
 
