@@ -27,6 +27,9 @@ class Companions {
   void StartAll();
   bool ManagerRunning();
   bool DataServerRunning();
+  // A data server that was running and has ended is started again (logged); one that never
+  // started is not tried again. True when it was started again.
+  bool RestartDataServerIfEnded();
 
   // Each: SIGTERM, up to `grace`, then SIGKILL; a program that was not started or has ended
   // already is left as it is.
