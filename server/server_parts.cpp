@@ -2,12 +2,14 @@
 
 #include "server/basic_requests.h"
 #include "server/data_thread.h"
+#include "server/live_requests.h"
 #include "server/thread_scan.h"
 
 namespace sn::server {
 
 void AddRequestHandlers(Dispatcher& dispatcher) {
   AddBasicRequests(dispatcher);
+  AddLiveRequests(dispatcher);
 }
 
 std::vector<std::unique_ptr<ServerWorker>> StartWatchers(ServerState& state) {

@@ -63,6 +63,7 @@ void ThreadScan::Watch(std::stop_token stop) {
       return;
     }
     for (const FolderEvent& e : events) {
+      state_.spoolChanges.Publish(e);
       try {
         Handle(e);
       } catch (const std::exception& error) {
