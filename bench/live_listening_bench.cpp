@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "common/command_field.h"
+#include "common/protocol/command_field.h"
 #include "platform/folder_watcher.h"
 #include "platform/tcp_server.h"
 #include "server/server_app.h"

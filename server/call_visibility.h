@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "common/settings_data.h"
+#include "common/settings/settings_data.h"
 
 namespace sn::server {
 

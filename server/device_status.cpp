@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "common/device_table.h"
-#include "common/text_codec.h"
+#include "common/settings/device_table.h"
+#include "common/text/text_codec.h"
 
 namespace sn::server {
 namespace {

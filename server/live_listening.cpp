@@ -1,6 +1,6 @@
 #include "server/live_listening.h"
 
-#include "common/command_field.h"
+#include "common/protocol/command_field.h"
 #include "common/protocol/field_writer.h"
 #include "common/protocol/live_and_watchdog.h"
 

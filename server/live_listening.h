@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "common/log_file.h"
+#include "common/system/log_file.h"
 #include "server/listener_list.h"
 #include "server/live_session.h"
 #include "server/spool_changes.h"

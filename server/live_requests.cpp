@@ -1,8 +1,8 @@
 #include "server/live_requests.h"
 
-#include "common/device_table.h"
 #include "common/protocol/live_and_watchdog.h"
 #include "common/protocol/message_codec.h"
+#include "common/settings/device_table.h"
 
 namespace sn::server {
 namespace {

@@ -2,11 +2,11 @@
 
 #include <dirent.h>
 
-#include "common/device_table.h"
 #include "common/protocol/live_and_watchdog.h"
-#include "common/spool_header.h"
-#include "common/spool_name.h"
-#include "common/text_codec.h"
+#include "common/recording/spool_header.h"
+#include "common/recording/spool_name.h"
+#include "common/settings/device_table.h"
+#include "common/text/text_codec.h"
 #include "server/spool_event.h"
 
 namespace sn::server {

@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "common/play_notice.h"
-#include "common/text_codec.h"
+#include "common/recording/play_notice.h"
+#include "common/text/text_codec.h"
 
 namespace sn::server {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "common/protocol/pushes.h"
-#include "common/timed_lock.h"
+#include "common/system/timed_lock.h"
 #include "platform/clock.h"
 
 namespace sn::server {

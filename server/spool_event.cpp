@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "common/spool_name.h"
-#include "common/text_codec.h"
+#include "common/recording/spool_name.h"
+#include "common/text/text_codec.h"
 
 namespace sn::server {
 namespace {

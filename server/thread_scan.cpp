@@ -2,11 +2,11 @@
 
 #include <dirent.h>
 
-#include "common/named_locks.h"
-#include "common/named_timed_lock.h"
-#include "common/play_notice.h"
 #include "common/protocol/message_codec.h"
-#include "common/spool_name.h"
+#include "common/recording/play_notice.h"
+#include "common/recording/spool_name.h"
+#include "common/system/named_locks.h"
+#include "common/system/named_timed_lock.h"
 #include "server/call_visibility.h"
 
 namespace sn::server {

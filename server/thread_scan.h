@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "common/timed_lock.h"
+#include "common/system/timed_lock.h"
 #include "platform/clock.h"
 #include "platform/folder_watcher.h"
 #include "server/play_notice_reader.h"

@@ -9,7 +9,7 @@
 
 #include "common/protocol/message_codec.h"
 #include "common/protocol/pushes.h"
-#include "common/server_probe.h"
+#include "common/protocol/server_probe.h"
 #include "manager/server_watchdog.h"
 #include "platform/database.h"
 #include "platform/processes.h"

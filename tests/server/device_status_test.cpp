@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "common/device_table.h"
 #include "common/protocol/message_codec.h"
+#include "common/settings/device_table.h"
 #include "server/data_thread.h"
 #include "server/device_status.h"
 #include "server_rig.h"

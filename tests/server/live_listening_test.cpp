@@ -7,7 +7,7 @@
 
 #include "common/protocol/live_and_watchdog.h"
 #include "common/protocol/message_codec.h"
-#include "common/settings_file.h"
+#include "common/settings/settings_file.h"
 #include "server/recording_tail.h"
 #include "server_rig.h"
 #include "support/console_listener.h"

@@ -5,7 +5,7 @@
 
 #include <set>
 
-#include "common/settings_file.h"
+#include "common/settings/settings_file.h"
 #include "manager/server_watchdog.h"
 #include "server_rig.h"
 #include "support/temp_dir.h"
@@ -112,6 +112,10 @@ class NotingProcesses : public Processes {
   TerminateResult Terminate(pid_t pid, Clock::Duration) override {
     notes.push_back("end " + std::to_string(pid));
     return TerminateResult::kEnded;
+  }
+  bool RequestEnd(pid_t pid) override {
+    notes.push_back("ask to end " + std::to_string(pid));
+    return true;
   }
   bool IsRunning(pid_t) override { return true; }
   std::vector<pid_t> FindByExecutable(const std::string&) override { return {}; }

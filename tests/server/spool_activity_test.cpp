@@ -5,13 +5,13 @@
 
 #include <set>
 
-#include "common/named_locks.h"
-#include "common/named_timed_lock.h"
-#include "common/play_notice.h"
 #include "common/protocol/message_codec.h"
-#include "common/recording_trailer.h"
-#include "common/settings_file.h"
-#include "common/text_codec.h"
+#include "common/recording/play_notice.h"
+#include "common/recording/recording_trailer.h"
+#include "common/settings/settings_file.h"
+#include "common/system/named_locks.h"
+#include "common/system/named_timed_lock.h"
+#include "common/text/text_codec.h"
 #include "fake_console.h"
 #include "platform/fake_folder_watcher.h"
 #include "server/call_visibility.h"

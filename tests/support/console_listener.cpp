@@ -1,6 +1,6 @@
 #include "support/console_listener.h"
 
-#include "common/command_field.h"
+#include "common/protocol/command_field.h"
 #include "common/protocol/live_and_watchdog.h"
 #include "common/protocol/message_codec.h"
 #include "common/protocol/pushes.h"
