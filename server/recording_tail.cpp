@@ -12,6 +12,7 @@ namespace sn::server {
 void RecordingTail::Reset() {
   path_.clear();
   size_ = 0;
+  sent_ = false;
 }
 
 std::optional<std::string> RecordingTail::Next(const std::string& path) {
@@ -28,11 +29,13 @@ std::optional<std::string> RecordingTail::Next(const std::string& path) {
     // Another recording: its first block.
     path_ = path;
     size_ = 0;
+    sent_ = false;
   }
   std::optional<std::string> block;
   if (size != size_ && size >= block_ + header_) {
     uint64_t n = block_;
-    if (size_ != 0 && size > size_) n = std::min<uint64_t>(size - size_, block_);
+    if (sent_ && size > size_) n = std::min<uint64_t>(size - size_, block_);
+    sent_ = true;
     block.emplace(block_, '\0');
     size_t done = 0;
     while (done < n) {

@@ -79,7 +79,9 @@ TEST(RecordingTailTest, BlocksFollowTheTailRuleWithTheFamilysHeader) {
       if (s.grow != 0) GrowTo(dir / s.file, s.grow);
       const std::optional<std::string> got = tail.Next(dir / s.file);
       ASSERT_EQ(got.has_value(), s.sent.has_value()) << c.what << " step " << i;
-      if (got) EXPECT_EQ(*got, Block(s.sent->first, s.sent->second, c.block)) << c.what << i;
+      if (got) {
+        EXPECT_EQ(*got, Block(s.sent->first, s.sent->second, c.block)) << c.what << i;
+      }
     }
     EXPECT_EQ(tail.Next(dir / "missing"), std::nullopt) << c.what;
     // After a reset the unchanged file gives its last block again.

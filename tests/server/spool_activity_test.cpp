@@ -239,7 +239,10 @@ TEST(ThreadScanTest, NoticeReachesOnlyTheConsolesWhoseUserMaySeeTheCallAndIsDele
     n.rig.state().consoles.Register(NoticeRig::kAddresses[i], users[i]);
   }
   ASSERT_EQ(n.Write(Notice(7, "102,200", "74951234567")), PlayNoticeWriter::Result::kWritten);
-  ASSERT_TRUE(test::WaitUntil([&] { return !test::FileExists(n.spool() + "/play1"); }));
+  ASSERT_TRUE(test::WaitUntil([&] {
+    return consoles[0]->FieldsOf('a').size() == 1 && consoles[1]->FieldsOf('a').size() == 1;
+  }));
+  EXPECT_FALSE(test::FileExists(n.spool() + "/play1"));
   ASSERT_TRUE(n.rig.state().pushes.WaitIdle(std::chrono::milliseconds(5000)));
 
   NewCallRecordPush expected;
