@@ -89,18 +89,25 @@ TEST(DataServerPushesTest, KilledServerComesBackWithItsConsolesAndPushesTheRepla
   EXPECT_EQ(ReadWholeFile(managerDir + "/ondata"),
             server::EncodeConsoleList({{"127.0.0.2", tools::kAdministratorName}}));
 
-  const bool pushed =
-      WaitUntil([&] { return !console.FieldsOf('a').empty(); }, std::chrono::seconds(40));
+  // The notice goes out before the row is inserted: both are waited for.
   std::vector<Row> rows;
-  {
-    Database db = Database::Open(managerDir + "/Records.mdb");
-    Statement select =
-        db.Prepare("SELECT CO, DATE, TIME, LENGTH, EXT, NUMBER, CALLERID FROM calls");
-    while (select.Step())
-      rows.push_back({select.ColumnText(0), select.ColumnText(1), select.ColumnText(2),
-                      select.ColumnText(3), select.ColumnText(4), select.ColumnText(5),
-                      select.ColumnText(6)});
-  }
+  auto readRows = [&] {
+    rows.clear();
+    try {
+      Database db = Database::Open(managerDir + "/Records.mdb");
+      Statement select =
+          db.Prepare("SELECT CO, DATE, TIME, LENGTH, EXT, NUMBER, CALLERID FROM calls");
+      while (select.Step())
+        rows.push_back({select.ColumnText(0), select.ColumnText(1), select.ColumnText(2),
+                        select.ColumnText(3), select.ColumnText(4), select.ColumnText(5),
+                        select.ColumnText(6)});
+    } catch (const DatabaseError&) {
+      rows.clear();  // busy: asked again
+    }
+    return !rows.empty();
+  };
+  const bool pushed = WaitUntil([&] { return !console.FieldsOf('a').empty() && readRows(); },
+                                std::chrono::seconds(40));
   ASSERT_EQ(kill(service, SIGTERM), 0);
   EXPECT_EQ(WaitChild(service, kStopBoundMs), 0) << logs();
   ASSERT_TRUE(pushed) << logs();
