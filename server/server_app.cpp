@@ -51,6 +51,15 @@ ServerApp::ServerApp(Options options) : options_(std::move(options)) {
   state_ = std::make_unique<ServerState>(
       ServerState::Paths{options_.installRoot, managerDir_, options_.ownFolder},
       ServiceLog(managerDir_), options_.limits, options_.pushes);
+  ServiceControl* service = options_.service;
+  if (!service) {
+    ownService_ = MakeServiceControl(options_.installRoot, options_.registryFile);
+    service = ownService_.get();
+  }
+  state_->host = std::make_unique<HostSettings>(
+      HostSettings::Paths{options_.registryFile, options_.autostartFolder,
+                          options_.installRoot + "SNService/SNLauncher"},
+      *service);
 }
 
 ServerApp::~ServerApp() {

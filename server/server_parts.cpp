@@ -1,11 +1,15 @@
 #include "server/server_parts.h"
 
 #include "server/basic_requests.h"
+#include "server/login.h"
+#include "server/user_admin.h"
 
 namespace sn::server {
 
 void AddRequestHandlers(Dispatcher& dispatcher) {
   AddBasicRequests(dispatcher);
+  AddLogin(dispatcher);
+  AddUserAdministration(dispatcher);
 }
 
 std::vector<std::unique_ptr<ServerWorker>> StartWatchers(ServerState&) {

@@ -7,6 +7,7 @@ ServerState::ServerState(Paths p, TextLog l, PasswordHashLimits limits,
     : paths(std::move(p)),
       log(std::move(l)),
       settingsFile(paths.managerDir + "/" + kSettingsFileName, limits, &log),
+      passwordLimits(limits),
       consoles(paths.managerDir + "/" + kConsoleListFileName, &log),
       pushes(consoles, &log, pushOptions) {}
 

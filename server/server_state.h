@@ -1,13 +1,18 @@
 #pragma once
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <semaphore>
 #include <string>
 
+#include "common/codec_enumeration.h"
 #include "common/language_table.h"
 #include "common/log_file.h"
 #include "common/settings_data.h"
 #include "common/settings_file.h"
 #include "server/console_list.h"
+#include "server/cti_line_table.h"
+#include "server/host_settings.h"
 #include "server/listener_list.h"
 #include "server/push_delivery.h"
 
@@ -41,11 +46,24 @@ struct ServerState {
 
   LanguageTable languages;  // loaded at start-up, read-only afterwards
 
+  // `CodecList1` and `CodecList2`, built by the first login under dataLock.
+  std::optional<std::vector<CodecListEntry>> codecList1;
+  std::optional<std::vector<CodecListEntry>> codecList2;
+
+  // Password checks are slow and memory-hungry by design: at most this many at once.
+  static constexpr std::ptrdiff_t kParallelPasswordChecks = 4;
+  std::counting_semaphore<kParallelPasswordChecks> passwordChecks{kParallelPasswordChecks};
+  const PasswordHashLimits passwordLimits;  // new passwords are hashed with these
+
+  // The registry store, the service's start type and the autorun entry; null: none (tests).
+  std::unique_ptr<HostSettings> host;
+
   ConsoleList consoles;
   PushDelivery pushes;
   ListenerList listeners;
 
   std::timed_mutex lineTableLock;
+  CtiLineTable ctiLines;  // under lineTableLock
 };
 
 }  // namespace sn::server
