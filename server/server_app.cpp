@@ -76,6 +76,7 @@ ServerApp::StartResult ServerApp::Start() {
   state_->settingsFile.Load(state_->settings);  // a missing or damaged file is logged there
   LoadLanguages();
   dispatcher_ = std::make_unique<Dispatcher>(*state_);
+  state_->switchCti = [this](bool ctiMode) { SwitchCti(ctiMode); };
   AddRequestHandlers(*dispatcher_);
   workers_ = StartWatchers(*state_);
   StartCti();
@@ -134,8 +135,19 @@ void ServerApp::StartCti() {
     std::lock_guard lock(state_->dataLock);
     numberMode = state_->settings.general.numberMode;
   }
-  if (numberMode != 3) return;
-  ctiMonitor_ = StartCtiMonitor(*state_);
+  if (numberMode == 3) SwitchCti(true);
+}
+
+void ServerApp::SwitchCti(bool ctiMode) {
+  std::lock_guard lock(ctiLock_);
+  if (!ctiMode) {
+    ctiMonitor_.reset();
+    if (cti_) cti_->Stop();
+    cti_.reset();
+    return;
+  }
+  if (!ctiMonitor_) ctiMonitor_ = StartCtiMonitor(*state_);
+  if (cti_ && cti_->pid() > 0) return;
   Processes& processes = options_.processes ? *options_.processes : SystemProcesses();
   cti_ = std::make_unique<CtiConnector>(processes, options_.installRoot, options_.ownFolder,
                                         state_->log);
@@ -145,7 +157,10 @@ void ServerApp::StartCti() {
 void ServerApp::Stop() {
   if (listener_) listener_->Stop();
   listener_.reset();
-  ctiMonitor_.reset();
+  {
+    std::lock_guard lock(ctiLock_);
+    ctiMonitor_.reset();
+  }
   workers_.clear();
   state_->pushes.Stop();
 }

@@ -56,6 +56,8 @@ class ServerApp {
   void RestoreConsoles();
   void LoadLanguages();
   void StartCti();
+  // CTI mode entered or left: the monitor and the connector follow; never two of either.
+  void SwitchCti(bool ctiMode);
 
   Options options_;
   std::string managerDir_;
@@ -64,6 +66,7 @@ class ServerApp {
   SingleInstance instance_;
   std::unique_ptr<Dispatcher> dispatcher_;
   std::vector<std::unique_ptr<ServerWorker>> workers_;
+  std::mutex ctiLock_;  // taken inside dataLock, never the other way
   std::unique_ptr<ServerWorker> ctiMonitor_;
   std::unique_ptr<CtiConnector> cti_;
   std::unique_ptr<TcpServer> listener_;

@@ -1,7 +1,9 @@
 #include "server/server_parts.h"
 
 #include "server/basic_requests.h"
+#include "server/device_config.h"
 #include "server/login.h"
+#include "server/save_settings.h"
 #include "server/user_admin.h"
 
 namespace sn::server {
@@ -10,6 +12,8 @@ void AddRequestHandlers(Dispatcher& dispatcher) {
   AddBasicRequests(dispatcher);
   AddLogin(dispatcher);
   AddUserAdministration(dispatcher);
+  AddSaveSettings(dispatcher);
+  AddDeviceConfiguration(dispatcher);
 }
 
 std::vector<std::unique_ptr<ServerWorker>> StartWatchers(ServerState&) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -57,6 +58,9 @@ struct ServerState {
 
   // The registry store, the service's start type and the autorun entry; null: none (tests).
   std::unique_ptr<HostSettings> host;
+  // Starts (true) or ends (false) the CTI line monitor and the outside connector as CTI mode
+  // is entered or left; called with dataLock held. Empty: no CTI components (tests).
+  std::function<void(bool ctiMode)> switchCti;
 
   ConsoleList consoles;
   PushDelivery pushes;
