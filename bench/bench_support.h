@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "common/device_table.h"
+#include "common/settings/device_table.h"
 #include "service/reader_common.h"
 #include "tools/stream_generator.h"
 
@@ -33,11 +33,11 @@ class PatternPort : public RecorderPort {
   ReadResult Read(uint8_t* buffer, size_t length) override {
     if (sent_ >= total_) return {kReadIoError, 0};
     length = static_cast<size_t>(std::min<uint64_t>(length, total_ - sent_));
-    for (size_t done = 0; done < length;) {
-      const size_t at = (sent_ + done) % pattern_.size();
-      const size_t n = std::min(length - done, pattern_.size() - at);
-      std::memcpy(buffer + done, pattern_.data() + at, n);
-      done += n;
+    if (length == kTypicalRead && at_ + kTypicalRead < pattern_.size()) {
+      std::memcpy(buffer, pattern_.data() + at_, kTypicalRead);  // a driver's copy, inlined
+      at_ += kTypicalRead;
+    } else {
+      CopyWrapping(buffer, length);
     }
     sent_ += length;
     pending_ += length;
@@ -51,11 +51,24 @@ class PatternPort : public RecorderPort {
   bool Close() override { return true; }
 
  private:
+  static constexpr size_t kTypicalRead = 64;  // the VA reader's block
+
+  void CopyWrapping(uint8_t* buffer, size_t length) {
+    for (size_t done = 0; done < length;) {
+      const size_t n = std::min(length - done, pattern_.size() - at_);
+      std::memcpy(buffer + done, pattern_.data() + at_, n);
+      done += n;
+      at_ += n;
+      if (at_ == pattern_.size()) at_ = 0;
+    }
+  }
+
   const std::vector<uint8_t>& pattern_;
   uint64_t total_;
   FakeClock& clock_;
   uint64_t bytesPerMs_;
   uint64_t sent_ = 0;
+  size_t at_ = 0;  // where in the pattern the next read begins
   uint64_t pending_ = 0;
 };
 

@@ -7,8 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 
+#include "platform/file_replace.h"
+#include "platform/registry.h"
 #include "platform/service_control.h"
 
 namespace sn {
@@ -25,32 +26,14 @@ std::string Canonical(const std::string& path) {
   return path;
 }
 
-// Writes a temporary file beside `path` and renames it over, so a reader finds the old text
-// or the new one, never a part.
-bool WriteFileAtomically(const std::string& path, const std::string& text, std::string* error) {
-  std::string temp = path + ".XXXXXX";
-  const int fd = mkstemp(temp.data());
-  if (fd < 0) {
-    if (error) *error = "cannot create " + temp + ": " + std::strerror(errno);
-    return false;
-  }
-  fchmod(fd, 0644);
-  bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-  ok = fsync(fd) == 0 && ok;
-  ok = close(fd) == 0 && ok;
-  if (ok && rename(temp.c_str(), path.c_str()) == 0) return true;
-  if (error) *error = "cannot write " + path + ": " + std::strerror(errno);
-  unlink(temp.c_str());
-  return false;
-}
-
 class DirectServiceControl : public ServiceControl {
  public:
-  DirectServiceControl(const std::string& installRoot, std::string startTypeFile,
+  DirectServiceControl(const std::string& installRoot, std::string registryFile,
                        Processes& processes, Clock::Duration stopGrace)
       : program_(WithSlash(installRoot) + "SNService/SNService"),
-        pidFile_(WithSlash(installRoot) + "SNManager/" + kServicePidFile),
-        startTypeFile_(std::move(startTypeFile)),
+        managerDir_(WithSlash(installRoot) + "SNManager"),
+        pidFile_(managerDir_ + "/" + kServicePidFile),
+        registry_(std::move(registryFile)),
         processes_(processes),
         stopGrace_(stopGrace) {}
 
@@ -58,7 +41,7 @@ class DirectServiceControl : public ServiceControl {
     if (IsRunning()) return true;
     const pid_t pid = processes_.StartDetached(program_, {}, error);
     if (pid < 0) return false;
-    if (!WriteFileAtomically(pidFile_, std::to_string(pid) + "\n", error)) {
+    if (!ReplaceFile(pidFile_, std::to_string(pid) + "\n", 0644, error)) {
       // Unrecorded, it could be neither seen nor stopped: do not leave it running.
       processes_.Terminate(pid, stopGrace_);
       return false;
@@ -79,39 +62,35 @@ class DirectServiceControl : public ServiceControl {
     return true;
   }
 
+  bool RequestStop(std::string* error) override {
+    const pid_t pid = RunningPid();
+    if (pid > 0 && !processes_.RequestEnd(pid)) {
+      if (error) *error = "cannot signal the service, pid " + std::to_string(pid);
+      return false;
+    }
+    return true;
+  }
+
+  // Whoever may run the service's program and keep its pid file runs the service of this root.
+  bool MayControl() override {
+    return access(program_.c_str(), X_OK) == 0 && access(managerDir_.c_str(), W_OK) == 0;
+  }
+
   bool IsRunning() override { return RunningPid() > 0; }
 
   std::optional<ServiceStartType> GetStartType() override {
-    std::ifstream in(startTypeFile_);
-    if (!in) return ServiceStartType::kManual;
-    std::string line;
-    while (std::getline(in, line)) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (line == std::string(kStartTypeKey) + "=automatic") return ServiceStartType::kAutomatic;
-      if (line.rfind(std::string(kStartTypeKey) + "=", 0) == 0) return ServiceStartType::kManual;
-    }
-    return ServiceStartType::kManual;
+    const auto text = registry_.ReadText(Registry::kTopKey, kStartTypeKey);
+    return text == "automatic" ? ServiceStartType::kAutomatic : ServiceStartType::kManual;
   }
 
   bool SetStartType(ServiceStartType type, std::string* error) override {
-    const std::string setting = std::string(kStartTypeKey) + "=" +
-                                (type == ServiceStartType::kAutomatic ? "automatic" : "manual");
-    // Other lines of the file are kept as they are.
-    std::string text;
-    bool replaced = false;
-    std::ifstream in(startTypeFile_);
-    std::string line;
-    while (std::getline(in, line)) {
-      if (line.rfind(std::string(kStartTypeKey) + "=", 0) == 0) {
-        if (replaced) continue;
-        line = setting;
-        replaced = true;
-      }
-      text += line + "\n";
-    }
-    if (!replaced) text += setting + "\n";
-    return WriteFileAtomically(startTypeFile_, text, error);
+    return registry_.WriteText(Registry::kTopKey, kStartTypeKey,
+                               type == ServiceStartType::kAutomatic ? "automatic" : "manual",
+                               error);
   }
+
+  // Nothing is registered anywhere: the pid file goes with the manager's folder.
+  bool Unregister(std::string*) override { return true; }
 
  private:
   // The recorded pid when it still runs the service's program; a stale file (the service
@@ -126,8 +105,9 @@ class DirectServiceControl : public ServiceControl {
   }
 
   std::string program_;
+  std::string managerDir_;
   std::string pidFile_;
-  std::string startTypeFile_;
+  Registry registry_;
   Processes& processes_;
   Clock::Duration stopGrace_;
 };
@@ -135,10 +115,10 @@ class DirectServiceControl : public ServiceControl {
 }  // namespace
 
 std::unique_ptr<ServiceControl> MakeDirectServiceControl(const std::string& installRoot,
-                                                         const std::string& startTypeFile,
+                                                         const std::string& registryFile,
                                                          Processes& processes,
                                                          Clock::Duration stopGrace) {
-  return std::make_unique<DirectServiceControl>(installRoot, startTypeFile, processes, stopGrace);
+  return std::make_unique<DirectServiceControl>(installRoot, registryFile, processes, stopGrace);
 }
 
 }  // namespace sn

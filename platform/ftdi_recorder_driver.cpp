@@ -7,6 +7,8 @@
 #include <chrono>
 #include <climits>
 
+#include "platform/full_read.h"
+
 namespace sn {
 namespace {
 
@@ -64,21 +66,21 @@ class FtdiPort : public RecorderPort {
 
   ReadResult Read(uint8_t* buffer, size_t length) override {
     if (!open_) return {kReadOtherError, 0};
-    const int want = static_cast<int>(std::min<size_t>(length, INT_MAX));
-    const auto deadline = std::chrono::steady_clock::now() + readTimeout_;
-    // The chip answers every latency period, with nothing when it has nothing: read on until
-    // bytes come or the read time-out has passed.
-    for (;;) {
-      const int rc = ftdi_read_data(ctx_.get(), buffer, want);
-      if (rc > 0) return {kReadOk, static_cast<size_t>(rc)};
-      if (rc < 0 && rc != LIBUSB_ERROR_TIMEOUT && rc != LIBUSB_ERROR_INTERRUPTED) {
-        if (rc == LIBUSB_ERROR_NO_DEVICE || rc == LIBUSB_ERROR_IO || rc == LIBUSB_ERROR_PIPE ||
-            rc == kFtdiDeviceUnavailable)
-          return {kReadIoError, 0};
-        return {kReadOtherError, 0};
-      }
-      if (std::chrono::steady_clock::now() >= deadline) return {kReadOk, 0};
-    }
+    // One call of libftdi brings what the chip sent in its latency periods so far, often less
+    // than a block and nothing at all when the chip had nothing: the readers drop a short
+    // block, so the read goes on until the block is whole or the time-out has passed.
+    return ReadUntilFull(
+        buffer, length, readTimeout_, SystemClock(), [this](uint8_t* to, size_t want) {
+          const int rc =
+              ftdi_read_data(ctx_.get(), to, static_cast<int>(std::min<size_t>(want, INT_MAX)));
+          if (rc >= 0) return ReadResult{kReadOk, static_cast<size_t>(rc)};
+          if (rc == LIBUSB_ERROR_TIMEOUT || rc == LIBUSB_ERROR_INTERRUPTED)
+            return ReadResult{kReadOk, 0};
+          if (rc == LIBUSB_ERROR_NO_DEVICE || rc == LIBUSB_ERROR_IO || rc == LIBUSB_ERROR_PIPE ||
+              rc == kFtdiDeviceUnavailable)
+            return ReadResult{kReadIoError, 0};
+          return ReadResult{kReadOtherError, 0};
+        });
   }
 
   bool Reset() override { return open_ && ftdi_usb_reset(ctx_.get()) == 0; }

@@ -204,6 +204,23 @@ Processes::TerminateResult LinuxProcesses::Terminate(pid_t pid, Clock::Duration 
   return TerminateResult::kKilled;
 }
 
+bool LinuxProcesses::RequestEnd(pid_t pid) {
+  if (!IsRunning(pid)) return true;
+  return kill(pid, SIGTERM) == 0 || errno == ESRCH;
+}
+
+long OwnerOf(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("Uid:", 0) != 0) continue;
+    char* end = nullptr;
+    const long uid = std::strtol(line.c_str() + 4, &end, 10);
+    return end == line.c_str() + 4 ? -1 : uid;
+  }
+  return -1;
+}
+
 std::vector<pid_t> LinuxProcesses::FindByExecutable(const std::string& exactPath) {
   const std::string wanted = Canonical(exactPath);
   return ScanProcesses([&](const std::string& exe) { return exe == wanted; });

@@ -28,6 +28,8 @@ class Processes {
                               std::string* error = nullptr) = 0;
   // SIGTERM, up to `grace` for it to end, then SIGKILL.
   virtual TerminateResult Terminate(pid_t pid, Clock::Duration grace) = 0;
+  // SIGTERM only, without waiting; true when the signal was delivered (or nothing runs).
+  virtual bool RequestEnd(pid_t pid) = 0;
   // A process that has ended (a zombie included) is not running.
   virtual bool IsRunning(pid_t pid) = 0;
   // The running processes whose executable is exactly this file.
@@ -47,6 +49,7 @@ class LinuxProcesses : public Processes {
   pid_t StartDetached(const std::string& program, const std::vector<std::string>& args,
                       std::string* error = nullptr) override;
   TerminateResult Terminate(pid_t pid, Clock::Duration grace) override;
+  bool RequestEnd(pid_t pid) override;
   bool IsRunning(pid_t pid) override;
   std::vector<pid_t> FindByExecutable(const std::string& exactPath) override;
   std::vector<pid_t> FindByExecutableUnder(const std::string& rootFolder,
@@ -76,5 +79,8 @@ int RunAndWait(const std::string& program, const std::vector<std::string>& args,
 
 // The executable of a running process ("" when it cannot be read).
 std::string ExecutableOf(pid_t pid);
+
+// The real user of a running process; -1 when it cannot be read.
+long OwnerOf(pid_t pid);
 
 }  // namespace sn

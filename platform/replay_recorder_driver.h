@@ -20,7 +20,8 @@ namespace sn {
 // attached and silent. A FIFO is delivered as its writer writes it (in real time), and a
 // writer that closes is a transfer error. Deleting the file unplugs the recorder. A reset or a
 // reopen of the same file goes on from the position reached, as a real recorder never sends
-// old audio twice.
+// old audio twice. Ports read their file in large chunks and serve the readers' reads from
+// their own buffer.
 class ReplayRecorderDriver : public RecorderDriver {
  public:
   explicit ReplayRecorderDriver(std::string folder, Clock& clock = SystemClock());

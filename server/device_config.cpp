@@ -1,8 +1,8 @@
 #include "server/device_config.h"
 
-#include "common/device_table.h"
 #include "common/protocol/message_codec.h"
-#include "common/text_codec.h"
+#include "common/settings/device_table.h"
+#include "common/text/text_codec.h"
 
 namespace sn::server {
 namespace {

@@ -1,13 +1,27 @@
 #include "server/host_settings.h"
 
+#include "platform/autorun.h"
+#include "platform/registry.h"
+
 namespace sn::server {
+namespace {
+
+constexpr const char* kStartWithConsole = "startwithconsole";
+constexpr const char* kTrey = "trey";
+
+}  // namespace
 
 LauncherOptions HostSettings::ReadLauncherOptions() const {
-  return {};  // until the registry store is in: no option is set
+  const Registry registry(paths_.registryFile);
+  return {registry.ReadNumberOrZero(Registry::kServiceKey, kStartWithConsole) != 0,
+          registry.ReadNumberOrZero(Registry::kServiceKey, kTrey) != 0};
 }
 
-bool HostSettings::WriteLauncherOptions(const LauncherOptions&, std::string*) const {
-  return true;  // until the registry store is in: nothing to write
+bool HostSettings::WriteLauncherOptions(const LauncherOptions& options, std::string* error) const {
+  Registry registry(paths_.registryFile);
+  return registry.WriteNumber(Registry::kServiceKey, kStartWithConsole,
+                              options.startWithConsole ? 1 : 0, error) &&
+         registry.WriteNumber(Registry::kServiceKey, kTrey, options.trey ? 1 : 0, error);
 }
 
 bool HostSettings::ReadAutostart() {
@@ -26,8 +40,10 @@ HostSettings::Switch HostSettings::SwitchAutostart(const std::string& choice, st
                              error))
     return Switch::kFailed;
   autostart_ = automatic;
-  // until the autorun entry is in: only the start type switches
-  return Switch::kSwitched;
+  Autorun autorun(paths_.autostartFolder);
+  const bool entry =
+      automatic ? autorun.Write(paths_.launcherProgram, error) : autorun.Remove(error);
+  return entry ? Switch::kSwitched : Switch::kFailed;
 }
 
 }  // namespace sn::server

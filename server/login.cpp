@@ -1,7 +1,7 @@
 #include "server/login.h"
 
-#include "common/password_hash.h"
 #include "common/protocol/message_codec.h"
+#include "common/settings/password_hash.h"
 #include "server/offered_codecs.h"
 #include "server/recorder_snapshot.h"
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "common/protocol/login_messages.h"
-#include "common/settings_data.h"
+#include "common/settings/settings_data.h"
 #include "server/dispatcher.h"
 
 namespace sn::server {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "common/audio_format_table.h"
+#include "common/audio/audio_format_table.h"
 #include "common/protocol/wire_records.h"
 
 namespace sn::server {

@@ -1,7 +1,7 @@
 #pragma once
 #include <vector>
 
-#include "common/codec_enumeration.h"
+#include "common/audio/codec_enumeration.h"
 
 namespace sn::server {
 

@@ -1,7 +1,7 @@
 #include "server/recorder_snapshot.h"
 
-#include "common/device_table.h"
-#include "common/text_codec.h"
+#include "common/settings/device_table.h"
+#include "common/text/text_codec.h"
 
 namespace sn::server {
 namespace {

@@ -1,8 +1,8 @@
 #include "server/save_settings.h"
 
-#include "common/codec_enumeration.h"
-#include "common/device_table.h"
+#include "common/audio/codec_enumeration.h"
 #include "common/protocol/message_codec.h"
+#include "common/settings/device_table.h"
 
 namespace sn::server {
 namespace {

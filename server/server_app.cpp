@@ -6,9 +6,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "common/install_path.h"
-#include "common/server_probe.h"
+#include "common/protocol/server_probe.h"
+#include "common/system/install_path.h"
+#include "platform/autorun.h"
 #include "platform/database.h"
+#include "platform/registry.h"
 
 namespace sn::server {
 namespace {
@@ -42,6 +44,8 @@ ServerApp::Options ServerApp::Defaults() {
   o.ownFolder = Parent(OwnExecutablePath());
   o.port = DataServerPort();
   o.consolePort = ConsolePort();
+  o.registryFile = Registry::DefaultFile();
+  o.autostartFolder = Autorun::DefaultFolder();
   return o;
 }
 

@@ -6,11 +6,11 @@
 #include <semaphore>
 #include <string>
 
-#include "common/codec_enumeration.h"
-#include "common/language_table.h"
-#include "common/log_file.h"
-#include "common/settings_data.h"
-#include "common/settings_file.h"
+#include "common/audio/codec_enumeration.h"
+#include "common/settings/language_table.h"
+#include "common/settings/settings_data.h"
+#include "common/settings/settings_file.h"
+#include "common/system/log_file.h"
 #include "server/console_list.h"
 #include "server/cti_line_table.h"
 #include "server/host_settings.h"

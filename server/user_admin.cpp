@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <functional>
 
-#include "common/password_hash.h"
 #include "common/protocol/message_codec.h"
+#include "common/settings/password_hash.h"
 
 namespace sn::server {
 namespace {

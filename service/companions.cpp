@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <thread>
 #include <vector>
 
@@ -9,6 +10,15 @@ namespace sn::service {
 
 Companions::Companions(std::string installRoot, Processes& processes, TextLog log)
     : root_(std::move(installRoot)), processes_(processes), log_(std::move(log)) {}
+
+void Companions::EndLeftovers(Clock::Duration grace) {
+  for (const char* relative : {kManager, kDataServer}) {
+    for (const pid_t pid : processes_.FindByExecutable(root_ + relative)) {
+      log_.Write("Программа прежнего запуска завершается: " + root_ + relative);
+      Report(processes_.Terminate(pid, grace), relative);
+    }
+  }
+}
 
 void Companions::StartAll() {
   manager_ = Start(kManager);
@@ -45,13 +55,18 @@ void Companions::EndDataServer(Clock::Duration grace) {
 }
 
 void Companions::End(pid_t& pid, const char* relative, Clock::Duration grace) {
-  if (pid <= 0) return;
-  const Processes::TerminateResult result = processes_.Terminate(pid, grace);
+  std::vector<pid_t> running = processes_.FindByExecutable(root_ + relative);
+  if (pid > 0 && std::find(running.begin(), running.end(), pid) == running.end())
+    running.push_back(pid);
+  for (const pid_t each : running) Report(processes_.Terminate(each, grace), relative);
+  pid = -1;
+}
+
+void Companions::Report(Processes::TerminateResult result, const char* relative) {
   if (result == Processes::TerminateResult::kKilled)
     log_.Write("Программа " + root_ + relative + " остановлена принудительно.");
   else if (result == Processes::TerminateResult::kFailed)
     log_.Write("Не удалось остановить " + root_ + relative + ".");
-  pid = -1;
 }
 
 void Companions::EndCtiConnectors(Clock::Duration grace) {

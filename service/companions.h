@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "common/log_file.h"
+#include "common/system/log_file.h"
 #include "platform/clock.h"
 #include "platform/processes.h"
 
@@ -22,14 +22,18 @@ class Companions {
   // `installRoot` ends with "/".
   Companions(std::string installRoot, Processes& processes, TextLog log);
 
+  // A manager and a data server of this root that an earlier instance of the service left
+  // running (it was killed): ended, each with `grace`, so that the ones started next can take
+  // their locks and ports. Logged per program.
+  void EndLeftovers(Clock::Duration grace);
   // The manager, then the data server. A program that is missing or cannot start is logged
   // and left out.
   void StartAll();
   bool ManagerRunning();
   bool DataServerRunning();
 
-  // Each: SIGTERM, up to `grace`, then SIGKILL; a program that was not started or has ended
-  // already is left as it is.
+  // Each: SIGTERM, up to `grace`, then SIGKILL, for the program started and for any other
+  // instance of it running from this root; one that has ended already is left as it is.
   void EndManager(Clock::Duration grace);
   void EndDataServer(Clock::Duration grace);
   // Every running SNCti under the install root, all ended side by side.
@@ -41,6 +45,7 @@ class Companions {
  private:
   pid_t Start(const char* relative);
   void End(pid_t& pid, const char* relative, Clock::Duration grace);
+  void Report(Processes::TerminateResult result, const char* relative);
 
   std::string root_;
   Processes& processes_;

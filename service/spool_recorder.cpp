@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <set>
 
-#include "common/date_time_text.h"
-#include "common/spool_header.h"
-#include "common/spool_name.h"
+#include "common/recording/spool_header.h"
+#include "common/recording/spool_name.h"
+#include "common/text/date_time_text.h"
 #include "service/hand_over.h"
 
 namespace sn::service {
@@ -34,21 +34,39 @@ bool Exists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
-// Writes as much as it can; returns the bytes written (less than size after a fault).
-size_t PwriteSome(int fd, const uint8_t* data, size_t size, off_t at) {
+// Writes as much as it can; returns the bytes written (less than size after a fault, whose
+// errno goes to *error).
+size_t PwriteSome(int fd, const uint8_t* data, size_t size, off_t at, int* error) {
   size_t done = 0;
   while (done < size) {
     const ssize_t n = ::pwrite(fd, data + done, size - done, at + static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
+    if (n <= 0) {
+      *error = n < 0 ? errno : EIO;
+      break;
+    }
     done += static_cast<size_t>(n);
   }
   return done;
 }
 
-bool PwriteAll(int fd, const std::string& bytes, off_t at) {
-  return PwriteSome(fd, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), at) ==
+bool PwriteAll(int fd, const std::string& bytes, off_t at, int* error) {
+  return PwriteSome(fd, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), at, error) ==
          bytes.size();
+}
+
+// A full or read-only spool disk (or a quota): a fault that repeats every second on every
+// line until it is mended, so it is told once per line and episode; nullptr for other faults.
+const char* DiskFault(int error) {
+  switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+      return "Нет места на диске, звук линии не записывается: ";
+    case EROFS:
+      return "Диск только для чтения, звук линии не записывается: ";
+    default:
+      return nullptr;
+  }
 }
 
 std::string BaseName(const std::string& path) {
@@ -61,6 +79,7 @@ std::string BaseName(const std::string& path) {
 SpoolRecorder::SpoolRecorder(Context context)
     : context_(std::move(context)),
       channels_(static_cast<size_t>(InfoOf(context_.family).lines)),
+      bytesPerFrame_(BytesPerFrame(context_.family)),
       handOver_(std::make_unique<HandOver>(*context_.clock, context_.log, context_.serial)) {
   // The rings live as long as the reader, never allocated per call.
   for (RecordingChannel& ch : channels_) ch.ring.assign(RingLength(context_.family), 0);
@@ -111,29 +130,18 @@ void SpoolRecorder::StartRecording(int line) {
   ch.recording = true;  // also without a file: later flushes and the stop report it
   ch.dataBytes = 0;
   ch.unflushed = 0;
+  int error = errno;
   if (fd < 0) {
-    Log("Ошибка начала записи файла " + path);
+    Fault(ch, error, "Ошибка начала записи файла ", true);
     return;
   }
   const std::string header =
       family == Family::kVB
           ? PcmMonoHeader(vbRiffSize_, vbDataSize_)
           : AlawStereoHeader(kAlawNewFileDataSize + kAlawRiffExtra, kAlawNewFileDataSize);
-  if (!PwriteAll(fd, header, 0) && family == Family::kVC)
-    Log("Ошибка дескриптора начала записи файла " + path);
+  if (!PwriteAll(fd, header, 0, &error))
+    Fault(ch, error, "Ошибка дескриптора начала записи файла ", family == Family::kVC);
   ::close(fd);
-}
-
-void SpoolRecorder::StoreSample(int line, const uint8_t* bytes) {
-  RecordingChannel& ch = channels_.at(static_cast<size_t>(line - 1));
-  if (!ch.recording) return;
-  const size_t n = BytesPerFrame(context_.family);
-  for (size_t i = 0; i < n; ++i) {
-    if (ch.writePos == ch.ring.size()) ch.writePos = 0;
-    ch.ring[ch.writePos++] = bytes[i];
-  }
-  ch.unflushed += n;
-  ch.dataBytes += n;
 }
 
 void SpoolRecorder::FlushRecordings(int first, int count) {
@@ -164,9 +172,10 @@ bool SpoolRecorder::WriteRecording(RecordingChannel& ch, const char* openFailure
   const Family family = context_.family;
   const int fd = ::open(ch.filePath.c_str(), O_RDWR | O_CLOEXEC);
   if (fd < 0) {
-    Log(openFailure + ch.filePath);
+    Fault(ch, errno, openFailure, true);
     return false;
   }
+  int error = 0;
   const size_t headerLength = SpoolHeaderLength(family);
   struct stat st {};
   const off_t size = ::fstat(fd, &st) == 0 ? st.st_size : 0;
@@ -182,13 +191,14 @@ bool SpoolRecorder::WriteRecording(RecordingChannel& ch, const char* openFailure
   bool fault = false;
   size_t written = 0;
   if (p >= u) {
-    written = PwriteSome(fd, ch.ring.data() + (p - u), u, end);
+    written = PwriteSome(fd, ch.ring.data() + (p - u), u, end, &error);
     fault = written != u;
   } else {
     const size_t tail = u - p;  // the old end of the ring comes first
-    written = PwriteSome(fd, ch.ring.data() + (length - tail), tail, end);
+    written = PwriteSome(fd, ch.ring.data() + (length - tail), tail, end, &error);
     if (written == tail) {
-      const size_t head = PwriteSome(fd, ch.ring.data(), p, end + static_cast<off_t>(written));
+      const size_t head =
+          PwriteSome(fd, ch.ring.data(), p, end + static_cast<off_t>(written), &error);
       written += head;
       fault = head != p;
     } else {
@@ -199,7 +209,7 @@ bool SpoolRecorder::WriteRecording(RecordingChannel& ch, const char* openFailure
   const uint64_t audioBytes = static_cast<uint64_t>(end - audioStart) + written;
   const auto dataSize = static_cast<uint32_t>(audioBytes);  // the low 32 bits
   const uint32_t riffSize = dataSize + SpoolRiffExtra(family);
-  if (PwriteAll(fd, SpoolHeader(family, riffSize, dataSize), 0)) {
+  if (PwriteAll(fd, SpoolHeader(family, riffSize, dataSize), 0, &error)) {
     if (family == Family::kVB) {
       vbRiffSize_ = riffSize;
       vbDataSize_ = dataSize;
@@ -208,8 +218,28 @@ bool SpoolRecorder::WriteRecording(RecordingChannel& ch, const char* openFailure
     fault = true;
   }
   ::close(fd);
-  if (fault && family == Family::kVC) Log("Ошибка дескриптора записи файла " + ch.filePath);
+  if (fault)
+    Fault(ch, error, "Ошибка дескриптора записи файла ", family == Family::kVC);
+  else
+    Written(ch);
   return !fault;
+}
+
+void SpoolRecorder::Fault(RecordingChannel& ch, int error, const char* message, bool logged) {
+  const char* diskFault = DiskFault(error);
+  if (diskFault == nullptr) {
+    if (logged) Log(message + ch.filePath);
+    return;
+  }
+  if (ch.noSpace) return;
+  ch.noSpace = true;
+  Log(diskFault + ch.filePath);
+}
+
+void SpoolRecorder::Written(RecordingChannel& ch) {
+  if (!ch.noSpace) return;
+  ch.noSpace = false;
+  Log("Запись файла возобновлена: " + ch.filePath);
 }
 
 void SpoolRecorder::ReleaseDeviceFiles(int slotIndex) {

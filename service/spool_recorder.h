@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "common/device_table.h"
-#include "common/log_file.h"
+#include "common/settings/device_table.h"
+#include "common/system/log_file.h"
 #include "platform/clock.h"
 
 namespace sn::service {
@@ -23,6 +23,9 @@ struct RecordingChannel {
   size_t writePos = 0;
   size_t unflushed = 0;
   uint64_t dataBytes = 0;
+  // The line's writes fail for want of disk space (or a writable disk): told once, and again
+  // when writing works.
+  bool noSpace = false;
 };
 
 // The spool machinery the three readers share: names, headers, the rings, flushes, the
@@ -41,7 +44,30 @@ class SpoolRecorder {
 
   void StartRecording(int line);
   // The frame's bytes for the line: 2 for VA and VC, 1 for VB. Ignored unless recording.
-  void StoreSample(int line, const uint8_t* bytes);
+  // Inline: the readers call it for every frame of every recording line.
+  void StoreSample(int line, const uint8_t* bytes) {
+    RecordingChannel& ch = channels_.at(static_cast<size_t>(line - 1));
+    if (!ch.recording) return;
+    for (size_t i = 0; i < bytesPerFrame_; ++i) {
+      if (ch.writePos == ch.ring.size()) ch.writePos = 0;
+      ch.ring[ch.writePos++] = bytes[i];
+    }
+    ch.unflushed += bytesPerFrame_;
+    ch.dataBytes += bytesPerFrame_;
+  }
+  // StoreSample of the families with two bytes per frame (VA, VC): their rings have an even
+  // length and take whole pairs, so a pair never straddles the wrap.
+  void StorePair(int line, uint8_t first, uint8_t second) {
+    RecordingChannel& ch = channels_[static_cast<size_t>(line - 1)];
+    if (!ch.recording) return;
+    size_t pos = ch.writePos == ch.ring.size() ? 0 : ch.writePos;
+    uint8_t* ring = ch.ring.data();
+    ring[pos] = first;
+    ring[pos + 1] = second;
+    ch.writePos = pos + 2;
+    ch.unflushed += 2;
+    ch.dataBytes += 2;
+  }
   // Writes every recording line of lines [first, first + count); resets their unflushed counts.
   void FlushRecordings(int first, int count);
   void StopRecording(int line);
@@ -63,9 +89,15 @@ class SpoolRecorder {
   void Log(const std::string& message) const;
   // Appends the unflushed ring bytes and rewrites the header; false after any fault.
   bool WriteRecording(RecordingChannel& ch, const char* openFailure);
+  // A failed write of the line with its errno: `message` + path when `logged` (the families'
+  // own messages), except that a full or read-only disk is told once per line and episode.
+  void Fault(RecordingChannel& ch, int error, const char* message, bool logged);
+  // A write of the line's audio succeeded: the end of a full-disk episode is told.
+  void Written(RecordingChannel& ch);
 
   Context context_;
   std::vector<RecordingChannel> channels_;
+  size_t bytesPerFrame_;
   // VB: one header record for all four lines, the sizes of the most recent rewrite.
   uint32_t vbRiffSize_ = 0;
   uint32_t vbDataSize_ = 0;

@@ -7,8 +7,9 @@
 
 #include <optional>
 
-#include "common/spool_header.h"
-#include "common/spool_name.h"
+#include "common/recording/spool_header.h"
+#include "common/recording/spool_name.h"
+#include "common/settings/device_table.h"
 #include "service/hand_over.h"
 
 namespace sn::service {
@@ -60,6 +61,22 @@ std::vector<std::string> ListEntries(int folderFd) {
   }
   ::closedir(dir);
   return names;
+}
+
+template <class Fileable>
+bool AnyFinishedRecording(const std::string& spoolFolder, Fileable&& fileable) {
+  const int folderFd = ::open(spoolFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folderFd < 0) return false;
+  bool found = false;
+  for (const std::string& name : ListEntries(folderFd)) {
+    if (name[0] == kStateFinished && RecordingFamily(name) &&
+        IsRegularEntry(folderFd, name.c_str()) && fileable(name)) {
+      found = true;
+      break;
+    }
+  }
+  ::close(folderFd);
+  return found;
 }
 
 }  // namespace
@@ -114,18 +131,15 @@ SpoolSweep SweepSpool(const std::string& spoolFolder) {
 }
 
 bool SpoolHasFinishedRecordings(const std::string& spoolFolder) {
-  const int folderFd = ::open(spoolFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folderFd < 0) return false;
-  bool found = false;
-  for (const std::string& name : ListEntries(folderFd)) {
-    if (name[0] == kStateFinished && RecordingFamily(name) &&
-        IsRegularEntry(folderFd, name.c_str())) {
-      found = true;
-      break;
-    }
-  }
-  ::close(folderFd);
-  return found;
+  return AnyFinishedRecording(spoolFolder, [](const std::string&) { return true; });
+}
+
+bool SpoolHasRecordingsToFile(const std::string& spoolFolder, const std::string& managerDir) {
+  return AnyFinishedRecording(spoolFolder, [&](const std::string& name) {
+    const std::string serial = *SerialFieldOfName(name);
+    const DeviceTable table(managerDir, *FamilyOfSerial(serial));
+    return table.FindSlotOf(serial).has_value() || ::access(table.path().c_str(), R_OK) != 0;
+  });
 }
 
 }  // namespace sn::service

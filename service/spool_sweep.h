@@ -21,6 +21,9 @@ SpoolSweep SweepSpool(const std::string& spoolFolder);
 
 // True when the spool holds a finished recording the manager has not taken yet.
 bool SpoolHasFinishedRecordings(const std::string& spoolFolder);
+// The same, counting only recordings the manager can file: those whose recorder has a slot in
+// its family's device table under `managerDir` (or whose table cannot be read just now).
+bool SpoolHasRecordingsToFile(const std::string& spoolFolder, const std::string& managerDir);
 
 // Rewrites the header of a recording of `name` (its family from the serial in the name) so
 // that it describes the whole audio the file holds; false when it is no recording or cannot

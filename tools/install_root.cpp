@@ -13,9 +13,10 @@
 #include <iterator>
 #include <system_error>
 
-#include "common/calls_schema.h"
-#include "common/language_table.h"
+#include "common/recording/calls_schema.h"
+#include "common/settings/language_table.h"
 #include "platform/database.h"
+#include "platform/desktop_entry.h"
 
 namespace sn::tools {
 
@@ -229,6 +230,12 @@ class Installer {
       std::string escaped;
       for (char c : root) escaped += c == '%' ? std::string("%%") : std::string(1, c);
       root = escaped;
+    } else if (dest.extension() == ".desktop") {
+      if (root.find_first_of("\n\r") != std::string::npos) {
+        report_.problems.push_back(relative + " not written: the root path holds a line end");
+        return false;
+      }
+      root = DesktopExecQuotedText(root);  // the entries name the root inside quotes
     }
     std::string filled;
     for (size_t at = 0;;) {

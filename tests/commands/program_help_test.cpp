@@ -10,9 +10,9 @@ namespace sn::test {
 namespace {
 
 TEST(ProgramHelp, EveryProgramPrintsItsUsageAndEnds) {
-  for (const char* program :
-       {"SNService", "SNManager", "sn-calls-dbf", "sn-cti-event", "sn-device-table",
-        "sn-first-settings", "sn-recorder-stream", "sn-settings", "sn-setup-root"}) {
+  for (const char* program : {"SNService", "SNManager", "SNLauncher", "Uninstall", "sn-calls-dbf",
+                              "sn-cti-event", "sn-device-table", "sn-first-settings",
+                              "sn-recorder-stream", "sn-settings", "sn-setup-root"}) {
     SCOPED_TRACE(program);
     for (const char* option : {"--help", "-h"}) {
       const CommandResult run =

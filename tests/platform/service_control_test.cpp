@@ -105,5 +105,20 @@ TEST_F(DirectServiceControlTest, StartTypeThatCannotBeWrittenIsAnError) {
   EXPECT_FALSE(error.empty());
 }
 
+TEST(InstalledUnit, ServesOnlyTheRootItStarts) {
+  test::TempDir dir;
+  ASSERT_EQ(mkdir((dir / "root 1%").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir((dir / "other").c_str(), 0755), 0);
+  const std::string unit = dir / "SNService.service";
+  test::WriteWholeFile(
+      unit, "[Service]\nExecStart=\"" + dir.path() + "/root 1%%/SNService/SNService\"\n");
+  EXPECT_TRUE(InstalledUnitServesRoot(dir / "root 1%", unit));
+  EXPECT_TRUE(InstalledUnitServesRoot(dir / "root 1%/", unit));
+  EXPECT_TRUE(InstalledUnitServesRoot(dir / "other/../root 1%", unit));
+  EXPECT_FALSE(InstalledUnitServesRoot(dir / "other", unit));
+  EXPECT_FALSE(InstalledUnitServesRoot("", unit));
+  EXPECT_FALSE(InstalledUnitServesRoot(dir / "root 1%", dir / "missing.service"));
+}
+
 }  // namespace
 }  // namespace sn

@@ -4,7 +4,7 @@
 
 #include "common/protocol/login_messages.h"
 #include "common/protocol/message_codec.h"
-#include "common/text_codec.h"
+#include "common/text/text_codec.h"
 #include "server_rig.h"
 #include "table_fixture.h"
 

@@ -14,6 +14,8 @@ class FakeServiceControl : public ServiceControl {
  public:
   bool Start(std::string*) override { return true; }
   bool Stop(std::string*) override { return true; }
+  bool RequestStop(std::string*) override { return true; }
+  bool MayControl() override { return true; }
   bool IsRunning() override { return false; }
   std::optional<ServiceStartType> GetStartType() override {
     std::lock_guard lock(mu_);
@@ -29,6 +31,7 @@ class FakeServiceControl : public ServiceControl {
     startType = type;
     return true;
   }
+  bool Unregister(std::string*) override { return true; }
 
   std::vector<ServiceStartType> Changes() {
     std::lock_guard lock(mu_);

@@ -3,15 +3,16 @@
 #include <future>
 #include <thread>
 
-#include "common/device_table.h"
-#include "common/language_table.h"
-#include "common/password_hash.h"
 #include "common/protocol/login_messages.h"
 #include "common/protocol/message_codec.h"
-#include "common/settings_file.h"
-#include "common/text_codec.h"
+#include "common/settings/device_table.h"
+#include "common/settings/language_table.h"
+#include "common/settings/password_hash.h"
+#include "common/settings/settings_file.h"
+#include "common/text/text_codec.h"
 #include "manager/server_watchdog.h"
 #include "platform/database.h"
+#include "platform/registry.h"
 #include "server/recorder_snapshot.h"
 #include "server_rig.h"
 #include "support/temp_dir.h"
@@ -86,6 +87,8 @@ class LoginTest : public ::testing::Test {
 
   void StartServer() {
     rig_.service.startType = ServiceStartType::kAutomatic;
+    ASSERT_TRUE(
+        Registry(rig_.registryFile()).WriteNumber(Registry::kServiceKey, "startwithconsole", 1));
     ASSERT_EQ(rig_.Start(), ServerApp::StartResult::kStarted);
     std::lock_guard lock(rig_.state().lineTableLock);
     rig_.state().ctiLines = {{"E:101", "101", "5550001", 1},
@@ -164,8 +167,8 @@ TEST_F(LoginTest, ReplyHoldsEveryFieldInOrderAndWidth) {
   }
 
   EXPECT_EQ(r.Field(1), "1");  // automatic start type
-  EXPECT_EQ(r.Field(1), "0");  // startwithconsole: no registry value
-  EXPECT_EQ(r.Field(1), "0");  // trey
+  EXPECT_EQ(r.Field(1), "1");  // startwithconsole
+  EXPECT_EQ(r.Field(1), "0");  // trey: no registry value
 
   const size_t settingsStart = r.at();
   EXPECT_EQ(r.Field(500), "/srv/записи");

@@ -18,6 +18,10 @@ class NotingProcesses : public Processes {
     notes.push_back("end " + std::to_string(pid));
     return TerminateResult::kEnded;
   }
+  bool RequestEnd(pid_t pid) override {
+    notes.push_back("ask to end " + std::to_string(pid));
+    return true;
+  }
   bool IsRunning(pid_t) override { return true; }
   std::vector<pid_t> FindByExecutable(const std::string&) override { return {}; }
   std::vector<pid_t> FindByExecutableUnder(const std::string&, const std::string& name) override {

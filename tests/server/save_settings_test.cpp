@@ -4,8 +4,10 @@
 
 #include "common/protocol/login_messages.h"
 #include "common/protocol/message_codec.h"
-#include "common/settings_file.h"
+#include "common/settings/settings_file.h"
 #include "noting_processes.h"
+#include "platform/autorun.h"
+#include "platform/registry.h"
 #include "server_rig.h"
 #include "table_fixture.h"
 
@@ -75,6 +77,11 @@ class SaveSettingsTest : public ::testing::Test {
     return tables_.Bytes(Family::kVA) + tables_.Bytes(Family::kVB) + tables_.Bytes(Family::kVC);
   }
 
+  uint32_t Option(const char* name) {
+    return Registry(rig_.registryFile()).ReadNumberOrZero(Registry::kServiceKey, name);
+  }
+  Autorun Entry() { return Autorun(rig_.autostartFolder()); }
+
   std::string Log() {
     const std::string path = rig_.managerDir() + "/SNService.log";
     return test::FileExists(path) ? test::ReadWholeFile(path) : "";
@@ -104,6 +111,10 @@ TEST_F(SaveSettingsTest, ARequestOf3191BytesReachesDataTheServiceAndTheLineKind)
   }
 
   EXPECT_EQ(rig_.service.Changes(), std::vector<ServiceStartType>{ServiceStartType::kAutomatic});
+  EXPECT_EQ(Option("startwithconsole"), 1u);
+  EXPECT_EQ(Option("trey"), 0u);
+  EXPECT_TRUE(Registry(rig_.registryFile()).ReadNumber(Registry::kServiceKey, "trey"));
+  EXPECT_EQ(Entry().ReadCommand(), Autorun::ExecLine(rig_.root() + "SNService/SNLauncher"));
 
   // Only the line kind of the VA recorder's slot changed.
   std::string vaExpected = vaBefore;
@@ -145,19 +156,24 @@ TEST_F(SaveSettingsTest, TheStartTypeSwitchesOnlyOnAChange) {
   for (const Step& s : steps) {
     SaveSettingsRequest m = Valid();
     m.autostart = s.autostart;
+    m.trey = s.changes.size() == 2;
     Save(m);
     EXPECT_EQ(rig_.service.Changes(), s.changes) << "autostart \"" << s.autostart << "\"";
+    EXPECT_EQ(Entry().Exists(), s.changes.size() == 1) << "autostart \"" << s.autostart << "\"";
+    EXPECT_EQ(Option("trey"), m.trey ? 1u : 0u);
   }
 }
 
 TEST_F(SaveSettingsTest, ARefusedServiceChangeLeavesTheKnownStateForTheNextTry) {
   rig_.service.refuse = true;
   Save(Valid());
+  EXPECT_FALSE(Entry().Exists()) << "the autorun entry follows only a switched start type";
   rig_.service.refuse = false;
   Save(Valid());
   EXPECT_EQ(rig_.service.Changes(), (std::vector<ServiceStartType>{ServiceStartType::kAutomatic,
                                                                    ServiceStartType::kAutomatic}));
   EXPECT_EQ(rig_.service.GetStartType(), ServiceStartType::kAutomatic);
+  EXPECT_TRUE(Entry().Exists());
 }
 
 TEST_F(SaveSettingsTest, CtiModeStartsTheConnectorOnceAndLeavingItEndsIt) {
@@ -215,6 +231,8 @@ TEST_F(SaveSettingsTest, OneBadFieldChangesNothingAtAll) {
     EXPECT_EQ(Tables(), tablesBefore) << c.what;
     EXPECT_TRUE(rig_.service.Changes().empty()) << c.what;
     EXPECT_TRUE(processes_.notes.empty()) << c.what;
+    EXPECT_FALSE(test::FileExists(rig_.registryFile())) << c.what;
+    EXPECT_FALSE(Entry().Exists()) << c.what;
   }
   EXPECT_NE(Log().find("не приняты"), std::string::npos);
 

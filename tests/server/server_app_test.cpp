@@ -5,7 +5,7 @@
 
 #include <set>
 
-#include "common/settings_file.h"
+#include "common/settings/settings_file.h"
 #include "manager/server_watchdog.h"
 #include "noting_processes.h"
 #include "server_rig.h"

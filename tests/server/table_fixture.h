@@ -2,7 +2,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/device_table.h"
+#include "common/settings/device_table.h"
 
 namespace sn::test {
 

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "common/password_hash.h"
 #include "common/protocol/login_messages.h"
 #include "common/protocol/message_codec.h"
-#include "common/settings_file.h"
+#include "common/settings/password_hash.h"
+#include "common/settings/settings_file.h"
 #include "server_rig.h"
 
 namespace sn::server {

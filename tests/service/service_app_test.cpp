@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <mutex>
 
-#include "common/device_table.h"
+#include "common/settings/device_table.h"
 #include "platform/scripted_recorder_driver.h"
 #include "spool_test_support.h"
 #include "support/service_root.h"
@@ -248,6 +248,9 @@ TEST_F(ServiceAppTest, EveryWaitOfTheStopIsBounded) {
   // driver with a call open.
   ::setenv("SN_HELPER_IGNORE_TERM", "SNManager", 1);
   const std::string waiting = SpoolName('0', "ZOVRAK_VA100002", "3");
+  // Its recorder is known, so the manager could still file it: the stop waits for it.
+  ASSERT_TRUE(
+      DeviceTable(root.managerDir(), Family::kVA).Write(1, slot::kSerial, "ZOVRAK_VA100002"));
   WriteWholeFile(root.spool() + "/" + waiting, "waiting for the manager");
   std::atomic<bool> open{false};
   std::atomic<bool> release{false};
@@ -289,6 +292,53 @@ TEST_F(ServiceAppTest, EveryWaitOfTheStopIsBounded) {
     EXPECT_NE(log.find("остановлена принудительно"), std::string::npos) << log;
     release = true;
   }
+}
+
+TEST_F(ServiceAppTest, ARecordingOfAnUnknownRecorderDoesNotHoldTheStop) {
+  // The manager leaves a recording whose recorder is in no slot; this one takes nothing.
+  const std::string unknown = SpoolName('0', "ZOVRAK_VA100003", "3");
+  WriteWholeFile(root.spool() + "/" + unknown, "left by the manager");
+  ServiceOptions options = Options();
+  options.bounds.managerGrace = std::chrono::seconds(5);
+  ServiceApp app(std::move(options));
+  ASSERT_EQ(app.StartUp(), ServiceApp::StartResult::kStarted);
+  ASSERT_TRUE(WaitUntil([&] { return CompanionsNoted(); }));
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(app.ShutDown());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+  EXPECT_EQ(root.Log().find("Не все записи переданы менеджеру"), std::string::npos) << root.Log();
+  EXPECT_EQ(ReadWholeFile(root.spool() + "/" + unknown), "left by the manager");
+}
+
+TEST_F(ServiceAppTest, CompanionsLeftByAnEarlierInstanceAreEndedAndEveryInstanceAtStop) {
+  // A service killed earlier left its manager and data server running.
+  const pid_t oldManager = StartCti(root.root() + "SNManager/SNManager");
+  const pid_t oldDataServer = StartCti(root.root() + "SNHttpServer/SNHttp");
+  root.Install(SN_SERVICE_HELPER, root.outside() + "SNManager/SNManager");
+  const pid_t otherRoots = StartCti(root.outside() + "SNManager/SNManager");
+  ASSERT_TRUE(WaitUntil(
+      [&] { return root.Noted("SNManager").size() == 2 && root.Noted("SNHttp").size() == 1; }));
+
+  ServiceApp app(Options());
+  ASSERT_EQ(app.StartUp(), ServiceApp::StartResult::kStarted);
+  EXPECT_FALSE(ProcessAlive(oldManager));
+  EXPECT_FALSE(ProcessAlive(oldDataServer));
+  EXPECT_TRUE(ProcessAlive(otherRoots));
+  ASSERT_TRUE(WaitUntil(
+      [&] { return root.Noted("SNManager").size() == 3 && root.Noted("SNHttp").size() == 2; }));
+  EXPECT_NE(root.Log().find("Программа прежнего запуска завершается: " + root.root() +
+                            "SNManager/SNManager"),
+            std::string::npos)
+      << root.Log();
+
+  // Another manager of this root started behind the service's back ends with the stop too.
+  const pid_t stray = StartCti(root.root() + "SNManager/SNManager");
+  ASSERT_TRUE(WaitUntil([&] { return root.Noted("SNManager").size() == 4; }));
+  const pid_t manager = app.companions().managerPid();
+  EXPECT_TRUE(app.ShutDown());
+  EXPECT_FALSE(ProcessAlive(manager));
+  EXPECT_FALSE(ProcessAlive(stray));
+  EXPECT_TRUE(ProcessAlive(otherRoots));
 }
 
 }  // namespace

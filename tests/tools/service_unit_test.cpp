@@ -54,5 +54,24 @@ TEST(ServiceUnit, ARootAUnitCannotNameIsReportedAndNoUnitWritten) {
   EXPECT_NE(report.problems[0].find("packaging/SNService.service not written"), std::string::npos);
 }
 
+// The desktop entries name the root inside a quoted Exec argument, escaped as entries want.
+TEST(DesktopEntries, AreWrittenWithTheRootQuoted) {
+  TempDir dir;
+  std::filesystem::create_directories(dir / "packaging");
+  for (const char* entry : {"SNLauncher.desktop", "Uninstall.desktop"})
+    std::filesystem::copy_file(std::string(SN_SOURCE_DIR) + "/packaging/" + entry,
+                               dir / (std::string("packaging/") + entry));
+  const std::string root = dir / "a$b 1%";
+  const InstallRootReport r = SetUpInstallRoot({root, dir / "no-bin", dir / "packaging"});
+  EXPECT_TRUE(r.problems.empty());
+  const std::string quoted = dir.path() + "/a\\\\$b 1%%";
+  EXPECT_NE(ReadWholeFile(root + "/packaging/SNLauncher.desktop")
+                .find("\nExec=\"" + quoted + "/SNService/SNLauncher\"\n"),
+            std::string::npos);
+  EXPECT_NE(ReadWholeFile(root + "/packaging/Uninstall.desktop")
+                .find("\nExec=\"" + quoted + "/Uninstall\"\n"),
+            std::string::npos);
+}
+
 }  // namespace
 }  // namespace sn::tools

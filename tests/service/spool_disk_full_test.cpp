@@ -1,0 +1,136 @@
+// A full spool disk: every flush of every line fails with ENOSPC until space is freed; then
+// the same with a read-only one (EROFS). The spool is a small tmpfs of its own, mounted in a
+// private mount namespace of a child process.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "service/spool_recorder.h"
+#include "spool_test_support.h"
+
+namespace sn::service {
+namespace {
+
+using namespace sn::service::test;
+
+constexpr int kUnsupported = 77;
+
+bool WriteText(const char* path, const std::string& text) {
+  const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  return ::close(fd) == 0 && ok;
+}
+
+// Only this process sees the mount; without root, in a user namespace of its own.
+bool MountSmallFolder(const std::string& folder, const char* size) {
+  if (::unshare(CLONE_NEWNS) != 0) {
+    const uid_t uid = ::getuid();
+    const gid_t gid = ::getgid();
+    if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
+    WriteText("/proc/self/setgroups", "deny");
+    if (!WriteText("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
+        !WriteText("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"))
+      return false;
+  }
+  if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return false;
+  return ::mount("tmpfs", folder.c_str(), "tmpfs", 0, (std::string("size=") + size).c_str()) == 0;
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// The child's run for one family: "" when all went as it should, else what did not.
+std::string FullDiskRun(Family family, const std::string& serial) {
+  SpoolFixture fx;
+  if (!MountSmallFolder(fx.spool(), "64k")) return "unsupported";
+  sn::test::WriteWholeFile(fx.spool() + "/filler", std::string(40 * 1024, 'x'));
+  auto rec = fx.Recorder(family, serial);
+  const int lines[] = {1, 2};  // one flush group in every family
+  for (int line : lines) rec->StartRecording(line);
+  const size_t step = FrameBytes(family);
+  const auto audio = Audio(16000, 3);
+  auto feedAndFlush = [&] {
+    for (size_t i = 0; i + step <= audio.size(); i += step)
+      for (int line : lines) rec->StoreSample(line, audio.data() + i);
+    rec->FlushRecordings(1, InfoOf(family).lines);
+  };
+  for (int round = 0; round < 4; ++round) feedAndFlush();
+  const std::string full = fx.log();
+  ::unlink((fx.spool() + "/filler").c_str());  // room for one more second of both lines
+  feedAndFlush();
+  const std::string log = fx.log();
+  // A read-only disk is told the same way.
+  const auto remount = [&](unsigned long flags) {
+    return ::mount(nullptr, fx.spool().c_str(), nullptr, MS_REMOUNT | flags, "size=128k") == 0;
+  };
+  if (!remount(MS_RDONLY)) return "cannot remount read-only";
+  for (int round = 0; round < 3; ++round) feedAndFlush();
+  if (!remount(0)) return "cannot remount writable";
+  feedAndFlush();
+  const std::string readOnlyLog = fx.log().substr(log.size());
+
+  std::string problems;
+  size_t failedLines = 0;
+  for (int line : lines) {
+    const std::string& path = rec->channel(line).filePath;
+    const size_t told = Count(full, "Нет места на диске, звук линии не записывается: " + path);
+    if (told > 1)
+      problems += "line " + std::to_string(line) + " told " + std::to_string(told) + "x; ";
+    if (told == 0) continue;
+    ++failedLines;
+    if (Count(log, "Запись файла возобновлена: " + path) != 1)
+      problems += "line " + std::to_string(line) + " not told working again; ";
+  }
+  if (failedLines != 2) problems += std::to_string(failedLines) + " lines told full; ";
+  if (Count(log, "Ошибка") != 0) problems += "other fault lines; ";
+  if (Count(log, "\n") != 2 * failedLines) problems += "extra lines; ";
+  for (int line : lines) {
+    const std::string& path = rec->channel(line).filePath;
+    if (Count(readOnlyLog, "Диск только для чтения, звук линии не записывается: " + path) != 1 ||
+        Count(readOnlyLog, "Запись файла возобновлена: " + path) != 1)
+      problems += "line " + std::to_string(line) + " read-only episode not told once; ";
+  }
+  if (Count(readOnlyLog, "\n") != 4) problems += "extra read-only lines; ";
+  return problems.empty() ? "" : problems + "log:\n" + fx.log();
+}
+
+TEST(SpoolDiskFull, OneLinePerLineAndEpisodeAndOneWhenWritingWorksAgain) {
+  for (const auto& [family, serial] :
+       {std::pair{Family::kVA, "ZOVRAK_VA100001"}, std::pair{Family::kVB, "ZOVRAK_VB000042"},
+        std::pair{Family::kVC, "ZOVRAK_VC000007"}}) {
+    SCOPED_TRACE(serial);
+    std::fflush(nullptr);
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(pipeFds[0]);
+      const std::string problems = FullDiskRun(family, serial);
+      if (::write(pipeFds[1], problems.data(), problems.size()) < 0) _exit(3);
+      _exit(problems == "unsupported" ? kUnsupported : problems.empty() ? 0 : 1);
+    }
+    ::close(pipeFds[1]);
+    std::string problems;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(pipeFds[0], buf, sizeof buf)) > 0;) problems.append(buf, n);
+    ::close(pipeFds[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == kUnsupported) GTEST_SKIP() << "no private mounts here";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << problems;
+  }
+}
+
+}  // namespace
+}  // namespace sn::service
