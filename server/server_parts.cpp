@@ -1,6 +1,8 @@
 #include "server/server_parts.h"
 
+#include "common/protocol/call_requests.h"
 #include "server/basic_requests.h"
+#include "server/call_query.h"
 #include "server/device_config.h"
 #include "server/login.h"
 #include "server/save_settings.h"
@@ -14,6 +16,7 @@ void AddRequestHandlers(Dispatcher& dispatcher) {
   AddUserAdministration(dispatcher);
   AddSaveSettings(dispatcher);
   AddDeviceConfiguration(dispatcher);
+  dispatcher.Add(QueryCallsRequest::kLetter, ReadCallQuery);
 }
 
 std::vector<std::unique_ptr<ServerWorker>> StartWatchers(ServerState&) {
