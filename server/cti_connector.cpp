@@ -26,4 +26,10 @@ pid_t CtiConnector::Start() {
   return pid_;
 }
 
+void CtiConnector::Stop() {
+  if (pid_ < 0) return;
+  processes_.Terminate(pid_, grace_);
+  pid_ = -1;
+}
+
 }  // namespace sn::server

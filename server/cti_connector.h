@@ -20,6 +20,8 @@ class CtiConnector {
 
   // `CtiProcess`: -1 when it could not be started (logged).
   pid_t Start();
+  // Ends the connector this started, when it runs.
+  void Stop();
   pid_t pid() const { return pid_; }
 
  private:

@@ -8,7 +8,9 @@
 
 #include "common/protocol/server_probe.h"
 #include "common/system/install_path.h"
+#include "platform/autorun.h"
 #include "platform/database.h"
+#include "platform/registry.h"
 
 namespace sn::server {
 namespace {
@@ -42,6 +44,8 @@ ServerApp::Options ServerApp::Defaults() {
   o.ownFolder = Parent(OwnExecutablePath());
   o.port = DataServerPort();
   o.consolePort = ConsolePort();
+  o.registryFile = Registry::DefaultFile();
+  o.autostartFolder = Autorun::DefaultFolder();
   return o;
 }
 
@@ -51,6 +55,15 @@ ServerApp::ServerApp(Options options) : options_(std::move(options)) {
   state_ = std::make_unique<ServerState>(
       ServerState::Paths{options_.installRoot, managerDir_, options_.ownFolder},
       ServiceLog(managerDir_), options_.limits, options_.pushes);
+  ServiceControl* service = options_.service;
+  if (!service) {
+    ownService_ = MakeServiceControl(options_.installRoot, options_.registryFile);
+    service = ownService_.get();
+  }
+  state_->host = std::make_unique<HostSettings>(
+      HostSettings::Paths{options_.registryFile, options_.autostartFolder,
+                          options_.installRoot + "SNService/SNLauncher"},
+      *service);
 }
 
 ServerApp::~ServerApp() {
@@ -67,6 +80,7 @@ ServerApp::StartResult ServerApp::Start() {
   state_->settingsFile.Load(state_->settings);  // a missing or damaged file is logged there
   LoadLanguages();
   dispatcher_ = std::make_unique<Dispatcher>(*state_);
+  state_->switchCti = [this](bool ctiMode) { SwitchCti(ctiMode); };
   AddRequestHandlers(*dispatcher_);
   workers_ = StartWatchers(*state_);
   StartCti();
@@ -125,8 +139,19 @@ void ServerApp::StartCti() {
     std::lock_guard lock(state_->dataLock);
     numberMode = state_->settings.general.numberMode;
   }
-  if (numberMode != 3) return;
-  ctiMonitor_ = StartCtiMonitor(*state_);
+  if (numberMode == 3) SwitchCti(true);
+}
+
+void ServerApp::SwitchCti(bool ctiMode) {
+  std::lock_guard lock(ctiLock_);
+  if (!ctiMode) {
+    ctiMonitor_.reset();
+    if (cti_) cti_->Stop();
+    cti_.reset();
+    return;
+  }
+  if (!ctiMonitor_) ctiMonitor_ = StartCtiMonitor(*state_);
+  if (cti_ && cti_->pid() > 0) return;
   Processes& processes = options_.processes ? *options_.processes : SystemProcesses();
   cti_ = std::make_unique<CtiConnector>(processes, options_.installRoot, options_.ownFolder,
                                         state_->log);
@@ -137,7 +162,10 @@ void ServerApp::Stop() {
   if (listener_) listener_->Stop();
   listener_.reset();
   state_->live.StopAll();
-  ctiMonitor_.reset();
+  {
+    std::lock_guard lock(ctiLock_);
+    ctiMonitor_.reset();
+  }
   workers_.clear();
   state_->pushes.Stop();
 }

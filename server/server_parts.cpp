@@ -6,11 +6,19 @@
 #include "server/data_thread.h"
 #include "server/live_requests.h"
 #include "server/thread_scan.h"
+#include "server/device_config.h"
+#include "server/login.h"
+#include "server/save_settings.h"
+#include "server/user_admin.h"
 
 namespace sn::server {
 
 void AddRequestHandlers(Dispatcher& dispatcher) {
   AddBasicRequests(dispatcher);
+  AddLogin(dispatcher);
+  AddUserAdministration(dispatcher);
+  AddSaveSettings(dispatcher);
+  AddDeviceConfiguration(dispatcher);
   dispatcher.Add(QueryCallsRequest::kLetter, ReadCallQuery);
   AddLiveRequests(dispatcher);
 }

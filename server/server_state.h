@@ -1,14 +1,20 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <semaphore>
 #include <string>
 
+#include "common/audio/codec_enumeration.h"
 #include "common/settings/language_table.h"
 #include "common/settings/settings_data.h"
 #include "common/settings/settings_file.h"
 #include "common/system/log_file.h"
 #include "server/active_recordings.h"
 #include "server/console_list.h"
+#include "server/cti_line_table.h"
+#include "server/host_settings.h"
 #include "server/listener_list.h"
 #include "server/live_listening.h"
 #include "server/push_delivery.h"
@@ -46,6 +52,21 @@ struct ServerState {
 
   LanguageTable languages;  // loaded at start-up, read-only afterwards
 
+  // `CodecList1` and `CodecList2`, built by the first login under dataLock.
+  std::optional<std::vector<CodecListEntry>> codecList1;
+  std::optional<std::vector<CodecListEntry>> codecList2;
+
+  // Password checks are slow and memory-hungry by design: at most this many at once.
+  static constexpr std::ptrdiff_t kParallelPasswordChecks = 4;
+  std::counting_semaphore<kParallelPasswordChecks> passwordChecks{kParallelPasswordChecks};
+  const PasswordHashLimits passwordLimits;  // new passwords are hashed with these
+
+  // The registry store, the service's start type and the autorun entry; null: none (tests).
+  std::unique_ptr<HostSettings> host;
+  // Starts (true) or ends (false) the CTI line monitor and the outside connector as CTI mode
+  // is entered or left; called with dataLock held. Empty: no CTI components (tests).
+  std::function<void(bool ctiMode)> switchCti;
+
   ConsoleList consoles;
   PushDelivery pushes;
   ListenerList listeners;
@@ -53,6 +74,7 @@ struct ServerState {
   LiveListening live;
 
   std::timed_mutex lineTableLock;
+  CtiLineTable ctiLines;  // under lineTableLock
 };
 
 }  // namespace sn::server

@@ -12,6 +12,7 @@ ServerRig::ServerRig() {
   ::mkdir(managerDir().c_str(), 0755);
   ::mkdir((managerDir() + "/TempData").c_str(), 0755);
   ::mkdir((root() + "SNHttpServer").c_str(), 0755);
+  ::mkdir(autostartFolder().c_str(), 0755);
   WriteWholeFile(managerDir() + "/data", SerializeSettings(Users()));
   consolePort = UnusedPortOn({"127.0.0.2", "127.0.0.3", "127.0.0.4"});
 }
@@ -43,6 +44,9 @@ server::ServerApp& ServerRig::Make(Processes* processes) {
   o.consolePort = consolePort;
   o.limits = PasswordHashLimits::Minimum();
   o.processes = processes;
+  o.service = &service;
+  o.registryFile = registryFile();
+  o.autostartFolder = autostartFolder();
   o.listener.address = "127.0.0.1";
   o.listener.readTimeout = std::chrono::milliseconds(2000);
   o.pushes.ackTimeout = std::chrono::milliseconds(500);
