@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <string_view>
 
-#include "common/recording_trailer.h"
-#include "common/text_codec.h"
+#include "common/recording/recording_trailer.h"
+#include "common/text/text_codec.h"
 
 namespace sn::server {
 namespace {

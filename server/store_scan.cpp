@@ -8,12 +8,12 @@
 #include <string_view>
 #include <vector>
 
-#include "common/day_number.h"
-#include "common/named_locks.h"
-#include "common/number_list.h"
 #include "common/protocol/query_results_push.h"
-#include "common/seconds_to_time_text.h"
-#include "common/store_path.h"
+#include "common/recording/store_path.h"
+#include "common/system/named_locks.h"
+#include "common/text/day_number.h"
+#include "common/text/number_list.h"
+#include "common/text/seconds_to_time_text.h"
 #include "platform/folder_entries.h"
 #include "server/scanned_recording.h"
 
