@@ -136,6 +136,7 @@ void ServerApp::StartCti() {
 void ServerApp::Stop() {
   if (listener_) listener_->Stop();
   listener_.reset();
+  state_->live.StopAll();
   ctiMonitor_.reset();
   workers_.clear();
   state_->pushes.Stop();

@@ -8,6 +8,8 @@ ServerState::ServerState(Paths p, TextLog l, PasswordHashLimits limits,
       log(std::move(l)),
       settingsFile(paths.managerDir + "/" + kSettingsFileName, limits, &log),
       consoles(paths.managerDir + "/" + kConsoleListFileName, &log),
-      pushes(consoles, &log, pushOptions) {}
+      pushes(consoles, &log, pushOptions),
+      live(listeners, spoolChanges, paths.managerDir + "/TempData", &log,
+           {pushOptions.port, pushOptions.connectTimeout, pushOptions.writeTimeout}) {}
 
 }  // namespace sn::server

@@ -7,9 +7,12 @@
 #include "common/settings/settings_data.h"
 #include "common/settings/settings_file.h"
 #include "common/system/log_file.h"
+#include "server/active_recordings.h"
 #include "server/console_list.h"
 #include "server/listener_list.h"
+#include "server/live_listening.h"
 #include "server/push_delivery.h"
+#include "server/spool_changes.h"
 
 namespace sn::server {
 
@@ -19,7 +22,8 @@ namespace sn::server {
 //    login may take the console list's lock inside it, nothing takes dataLock inside that;
 //  - the console list's own lock (`ConsoleListLock`, 5000 ms), inside ConsoleList;
 //  - lineTableLock (`LineTableLock`, 5000 ms): the CTI line table;
-//  - the listener list's own lock (`ListenerLock`), inside ListenerList.
+//  - the listener list's own lock (`ListenerLock`), inside ListenerList; the live sessions'
+//    registry takes it inside its own, never the other way round.
 // No lock is held while a socket is written or waited for: a reply is built under the lock
 // and written after it, pushes go through `pushes` from a snapshot.
 struct ServerState {
@@ -38,12 +42,15 @@ struct ServerState {
   std::mutex dataLock;
   SettingsData settings;
   SettingsFile settingsFile;
+  ActiveRecordings activeRecordings;  // kept by the spool watcher, under dataLock
 
   LanguageTable languages;  // loaded at start-up, read-only afterwards
 
   ConsoleList consoles;
   PushDelivery pushes;
   ListenerList listeners;
+  SpoolChanges spoolChanges;  // what the spool watcher sees, for the live sessions
+  LiveListening live;
 
   std::timed_mutex lineTableLock;
 };

@@ -12,11 +12,14 @@
 #include "common/system/install_path.h"
 #include "console/gui/about_box.h"
 #include "console/gui/console_dialogs.h"
+#include "console/gui/devices_page.h"
 #include "console/gui/gui_text.h"
 #include "console/gui/login_dialog.h"
 #include "console/gui/main_window.h"
 #include "console/gui/pictures.h"
+#include "console/gui/qt_audio_out.h"
 #include "console/gui/term_signal.h"
+#include "console/gui/users_page.h"
 #include "console/language_choice.h"
 #include "console/session_exit.h"
 #include "platform/single_instance.h"
@@ -31,6 +34,12 @@ ConsoleEnvironment WithDefaults(ConsoleEnvironment env) {
     env.showMessage = [](QWidget* parent, const QString& text) {
       QMessageBox::warning(parent, "SNConsole", text);
     };
+  if (!env.confirm)
+    env.confirm = [](QWidget* parent, const QString& text, const QString& caption) {
+      return QMessageBox::question(parent, caption, text, QMessageBox::Yes | QMessageBox::No) ==
+             QMessageBox::Yes;
+    };
+  if (!env.makeAudioOut) env.makeAudioOut = [] { return std::make_unique<QtAudioOut>(); };
   if (!env.openUrl) env.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
   if (env.serverPort == 0) env.serverPort = DataServerPort();
   if (env.configFolder.empty()) env.configFolder = ConsoleConfigFolder();
@@ -42,6 +51,13 @@ ConsoleEnvironment WithDefaults(ConsoleEnvironment env) {
 
 ConsoleApp::ConsoleApp(ConsoleEnvironment environment)
     : env_(WithDefaults(std::move(environment))) {
+  audioOut_ = env_.makeAudioOut();
+  live_ = std::make_unique<LivePlayer>(*audioOut_);
+  // No language text tells of a missing sound device: the log does, and the stream is read
+  // and dropped so that listening can still be switched off and on.
+  live_->onOpenFailed = [] {
+    std::fprintf(stderr, "SNConsole: no audio output for live listening\n");
+  };
   main_ = std::make_unique<MainWindow>();
   login_ = std::make_unique<LoginDialog>();
   recordSelection_ = std::make_unique<RecordSelectionDialog>();
@@ -51,6 +67,26 @@ ConsoleApp::ConsoleApp(ConsoleEnvironment environment)
   player_ = std::make_unique<PlayerWindow>();
   reportPeriod_ = std::make_unique<ReportPeriodDialog>();
   progress_ = std::make_unique<ProgressWindow>();
+  auto server = [this] {
+    ServerAddress to;
+    to.host = session_.serverHost;
+    to.port = env_.serverPort;
+    to.connectTimeout = env_.connectTimeout;
+    return to;
+  };
+  DevicesPageEnvironment pageEnv;
+  pageEnv.server = server;
+  pageEnv.showMessage = env_.showMessage;
+  pageEnv.confirm = env_.confirm;
+  pageEnv.listenStarting = [this](Family family) { live_->Start(family); };
+  pageEnv.listenStopped = [this] { live_->Stop(); };
+  devices_ = new DevicesPage(session_, std::move(pageEnv));
+  main_->SetPage(MainWindow::Page::kDevices, devices_);
+  UsersPageEnvironment usersEnv;
+  usersEnv.server = server;
+  usersEnv.showMessage = env_.showMessage;
+  users_ = new UsersPage(session_, userDialog_.get(), changePassword_.get(), std::move(usersEnv));
+  main_->SetPage(MainWindow::Page::kUsers, users_);
 
   connect(login_.get(), &LoginDialog::loginRequested, this, &ConsoleApp::StartLogin);
   connect(login_.get(), &LoginDialog::closedByUser, this, [this] {

@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "console/audio_out.h"
+#include "console/live_player.h"
 #include "console/login_exchange.h"
 #include "console/session.h"
 #include "console/user_files.h"
@@ -22,6 +24,8 @@ class RecordSelectionDialog;
 class ChangePasswordDialog;
 class UserDialog;
 class PlayerWindow;
+class DevicesPage;
+class UsersPage;
 class ReportPeriodDialog;
 class ProgressWindow;
 
@@ -30,12 +34,16 @@ class ProgressWindow;
 struct ConsoleEnvironment {
   std::function<void(QWidget* parent, const QString& text)> showMessage;  // default: a box
   std::function<void(const QUrl&)> openUrl;                               // default: the shell
-  uint16_t serverPort = 0;                                                // 0: DataServerPort()
-  std::string configFolder;                                               // "": the user's
-  std::string installRoot;                                                // "": this program's
+  // A yes/no question; default: a question box.
+  std::function<bool(QWidget* parent, const QString& text, const QString& caption)> confirm;
+  uint16_t serverPort = 0;   // 0: DataServerPort()
+  std::string configFolder;  // "": the user's
+  std::string installRoot;   // "": this program's
   std::chrono::milliseconds loginReadTimeout{10000};
   std::chrono::milliseconds connectTimeout{3000};
   std::chrono::milliseconds leaveTimeout{4000};
+  // The live player's device; default: Qt Multimedia's default output.
+  std::function<std::unique_ptr<AudioOut>()> makeAudioOut;
 };
 
 // The running console: all its windows, the session, the login on a worker thread, and the
@@ -70,6 +78,10 @@ class ConsoleApp : public QObject {
   PlayerWindow* player() const { return player_.get(); }
   ReportPeriodDialog* reportPeriod() const { return reportPeriod_.get(); }
   ProgressWindow* progress() const { return progress_.get(); }
+  DevicesPage* devicesPage() const { return devices_; }
+  UsersPage* usersPage() const { return users_; }
+  // Plays the "e" stream; the push listener hands it each "e" connection.
+  LivePlayer& livePlayer() { return *live_; }
   // Every window in creation order, for the screens test and captions.
   std::vector<QWidget*> windows() const;
 
@@ -87,6 +99,9 @@ class ConsoleApp : public QObject {
   LoginDialogTexts loginTexts_;
   QThread* loginThread_ = nullptr;
   bool shutDown_ = false;
+  // Before the windows: the devices page's workers may still start the player as it closes.
+  std::unique_ptr<AudioOut> audioOut_;
+  std::unique_ptr<LivePlayer> live_;
   std::unique_ptr<MainWindow> main_;
   std::unique_ptr<LoginDialog> login_;
   std::unique_ptr<RecordSelectionDialog> recordSelection_;
@@ -96,6 +111,8 @@ class ConsoleApp : public QObject {
   std::unique_ptr<PlayerWindow> player_;
   std::unique_ptr<ReportPeriodDialog> reportPeriod_;
   std::unique_ptr<ProgressWindow> progress_;
+  DevicesPage* devices_ = nullptr;  // owned by the main window
+  UsersPage* users_ = nullptr;      // owned by the main window
 };
 
 // The program: the single-instance guard "mutexsnconsole", then the console until its main

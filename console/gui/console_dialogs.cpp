@@ -48,31 +48,49 @@ RecordSelectionDialog::RecordSelectionDialog(QWidget* parent)
 ChangePasswordDialog::ChangePasswordDialog(QWidget* parent)
     : TextedDialog("ChangePasswordDialog", "Изменение пароля", 110, parent) {
   auto* grid = new QGridLayout(this);
+  old_ = PasswordBox();
+  new_ = PasswordBox();
+  confirm_ = PasswordBox();
   grid->addWidget(Bound(new QLabel("Старый пароль"), 111), 0, 0);
-  grid->addWidget(PasswordBox(), 0, 1);
+  grid->addWidget(old_, 0, 1);
   grid->addWidget(Bound(new QLabel("Новый пароль"), 112), 1, 0);
-  grid->addWidget(PasswordBox(), 1, 1);
+  grid->addWidget(new_, 1, 1);
   grid->addWidget(Bound(new QLabel("Подтверждение пароля"), 113), 2, 0);
-  grid->addWidget(PasswordBox(), 2, 1);
+  grid->addWidget(confirm_, 2, 1);
   AddOkCancel(grid, 3, "OK", 114, "Отмена", 115);
+}
+
+void ChangePasswordDialog::accept() {
+  if (!onOk || onOk()) QDialog::accept();
 }
 
 UserDialog::UserDialog(QWidget* parent)
     : TextedDialog("UserDialog", "Параметры пользователя", 117, parent) {
   auto* grid = new QGridLayout(this);
+  name_ = new QLineEdit;
+  password_ = PasswordBox();
+  change_ = Bound(new QPushButton("Сменить"), 67);
   grid->addWidget(Bound(new QLabel("Имя пользователя:"), 65), 0, 0);
-  grid->addWidget(new QLineEdit, 0, 1);
+  grid->addWidget(name_, 0, 1);
   grid->addWidget(Bound(new QLabel("Пароль:"), 66), 1, 0);
-  grid->addWidget(PasswordBox(), 1, 1);
-  grid->addWidget(Bound(new QPushButton("Сменить"), 67), 1, 2);
+  grid->addWidget(password_, 1, 1);
+  grid->addWidget(change_, 1, 2);
   int row = 2;
-  for (int index : {68, 69, 70, 71})
-    grid->addWidget(Bound(new QCheckBox(Qs(Session{}.Text(index))), index), row++, 0, 1, 3);
+  for (int i = 0; i < 4; ++i) {
+    rights_[i] = Bound(new QCheckBox(Qs(Session{}.Text(68 + i))), 68 + i);
+    grid->addWidget(rights_[i], row++, 0, 1, 3);
+  }
   grid->addWidget(Bound(new QLabel("Список разрешённых внутренних номеров:"), 72), row++, 0, 1, 3);
-  grid->addWidget(new QLineEdit, row++, 0, 1, 3);
+  allowed_ = new QLineEdit;
+  grid->addWidget(allowed_, row++, 0, 1, 3);
   grid->addWidget(Bound(new QLabel("Описание пользователя:"), 73), row++, 0, 1, 3);
-  grid->addWidget(new QTextEdit, row++, 0, 1, 3);
+  description_ = new QTextEdit;
+  grid->addWidget(description_, row++, 0, 1, 3);
   AddOkCancel(grid, row, "OK", 74, "Отмена", 75, 2);
+}
+
+void UserDialog::accept() {
+  if (!onOk || onOk()) QDialog::accept();
 }
 
 PlayerWindow::PlayerWindow(QWidget* parent)

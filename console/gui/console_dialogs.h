@@ -1,7 +1,12 @@
 #pragma once
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTextEdit>
+#include <array>
+#include <functional>
 
 #include "console/gui/texted_dialog.h"
 
@@ -27,6 +32,17 @@ class ChangePasswordDialog : public TextedDialog {
   Q_OBJECT
  public:
   explicit ChangePasswordDialog(QWidget* parent = nullptr);
+  QLineEdit* oldPassword() const { return old_; }
+  QLineEdit* newPassword() const { return new_; }
+  QLineEdit* confirmation() const { return confirm_; }
+  // OK closes the dialog only when this returns true (a refused entry keeps it open).
+  std::function<bool()> onOk;
+  void accept() override;
+
+ private:
+  QLineEdit* old_;
+  QLineEdit* new_;
+  QLineEdit* confirm_;
 };
 
 // A user's name, rights, allowed extensions and description.
@@ -34,6 +50,23 @@ class UserDialog : public TextedDialog {
   Q_OBJECT
  public:
   explicit UserDialog(QWidget* parent = nullptr);
+  QLineEdit* name() const { return name_; }
+  QLineEdit* password() const { return password_; }
+  QPushButton* changePassword() const { return change_; }
+  // Active, on-line listening, settings, deleting records.
+  QCheckBox* right(int i) const { return rights_[i]; }
+  QLineEdit* allowedLines() const { return allowed_; }
+  QTextEdit* description() const { return description_; }
+  std::function<bool()> onOk;
+  void accept() override;
+
+ private:
+  QLineEdit* name_;
+  QLineEdit* password_;
+  QPushButton* change_;
+  std::array<QCheckBox*, 4> rights_{};
+  QLineEdit* allowed_;
+  QTextEdit* description_;
 };
 
 // Playback of a downloaded recording.

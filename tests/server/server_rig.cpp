@@ -10,6 +10,7 @@ namespace sn::test {
 ServerRig::ServerRig() {
   ::mkdir(root().c_str(), 0755);
   ::mkdir(managerDir().c_str(), 0755);
+  ::mkdir((managerDir() + "/TempData").c_str(), 0755);
   ::mkdir((root() + "SNHttpServer").c_str(), 0755);
   WriteWholeFile(managerDir() + "/data", SerializeSettings(Users()));
   consolePort = UnusedPortOn({"127.0.0.2", "127.0.0.3", "127.0.0.4"});
