@@ -19,11 +19,11 @@
 #include <string>
 #include <vector>
 
-#include "common/audio_g711.h"
-#include "common/calls_schema.h"
-#include "common/settings_file.h"
-#include "common/spool_header.h"
-#include "common/store_path.h"
+#include "common/audio/audio_g711.h"
+#include "common/recording/calls_schema.h"
+#include "common/recording/spool_header.h"
+#include "common/recording/store_path.h"
+#include "common/settings/settings_file.h"
 #include "manager/audio_conversion.h"
 #include "manager/manager_app.h"
 #include "platform/database.h"

@@ -1,8 +1,8 @@
 #include "console/login_exchange.h"
 
-#include "common/language_table.h"
 #include "common/protocol/login_messages.h"
 #include "common/protocol/message_codec.h"
+#include "common/settings/language_table.h"
 #include "console/language_choice.h"
 #include "console/local_host.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "common/language_table.h"
+#include "common/settings/language_table.h"
 
 namespace sn::console {
 

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "common/atomic_file.h"
-#include "common/text_codec.h"
+#include "common/system/atomic_file.h"
+#include "common/text/text_codec.h"
 
 namespace sn::console {
 namespace {

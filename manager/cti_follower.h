@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "common/cti_legs.h"
+#include "common/recording/cti_legs.h"
 #include "manager/manager_state.h"
 #include "platform/clock.h"
 #include "platform/folder_watcher.h"

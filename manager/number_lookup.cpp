@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "common/date_time_text.h"
-#include "common/outside_text.h"
+#include "common/text/date_time_text.h"
+#include "common/text/outside_text.h"
 
 namespace sn::manager {
 namespace {

@@ -6,10 +6,10 @@
 #include <cerrno>
 #include <cstring>
 
-#include "common/number_list.h"
-#include "common/outside_text.h"
-#include "common/recording_trailer.h"
-#include "common/store_path.h"
+#include "common/recording/recording_trailer.h"
+#include "common/recording/store_path.h"
+#include "common/text/number_list.h"
+#include "common/text/outside_text.h"
 #include "manager/dialled_number.h"
 #include "manager/extension_recorder.h"
 #include "manager/number_lookup.h"

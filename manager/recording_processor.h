@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "common/play_notice.h"
-#include "common/timed_lock.h"
+#include "common/recording/play_notice.h"
+#include "common/system/timed_lock.h"
 #include "manager/call_rows.h"
 #include "manager/manager_log.h"
 #include "manager/manager_state.h"

@@ -3,7 +3,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
-#include "common/spool_name.h"
+#include "common/recording/spool_name.h"
 #include "manager/finished_recording.h"
 
 namespace sn::manager {

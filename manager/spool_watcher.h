@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "common/log_file.h"
+#include "common/system/log_file.h"
 #include "manager/manager_state.h"
 #include "platform/clock.h"
 #include "platform/folder_watcher.h"

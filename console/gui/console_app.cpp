@@ -10,8 +10,8 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "common/install_path.h"
-#include "common/server_probe.h"
+#include "common/protocol/server_probe.h"
+#include "common/system/install_path.h"
 #include "console/gui/about_box.h"
 #include "console/gui/console_dialogs.h"
 #include "console/gui/gui_text.h"

@@ -1,7 +1,7 @@
 // SNConsole: the operators' console; the login dialog first, then the main window.
 #include <QApplication>
 
-#include "common/program_usage.h"
+#include "common/system/program_usage.h"
 #include "console/gui/console_app.h"
 
 namespace {

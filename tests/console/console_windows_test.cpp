@@ -4,7 +4,7 @@
 #include <QComboBox>
 #include <QPushButton>
 
-#include "common/text_codec.h"
+#include "common/text/text_codec.h"
 #include "console/gui/console_app.h"
 #include "console/gui/login_dialog.h"
 #include "console/gui/main_window.h"

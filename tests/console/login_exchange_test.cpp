@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/language_table.h"
+#include "common/settings/language_table.h"
 #include "fake_data_server.h"
 #include "login_reply_fixture.h"
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "common/fixed_width_field.h"
-#include "common/language_table.h"
-#include "common/text_codec.h"
+#include "common/protocol/fixed_width_field.h"
+#include "common/settings/language_table.h"
+#include "common/text/text_codec.h"
 
 namespace sn::test {
 

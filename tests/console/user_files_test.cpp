@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/text_codec.h"
+#include "common/text/text_codec.h"
 #include "console/language_choice.h"
 #include "login_reply_fixture.h"
 #include "support/temp_dir.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/settings_file.h"
+#include "common/settings/settings_file.h"
 #include "platform/database.h"
 #include "support/wait_until.h"
 #include "tools/first_settings.h"

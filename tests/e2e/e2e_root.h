@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "common/calls_schema.h"
-#include "common/device_table.h"
-#include "common/settings_data.h"
+#include "common/recording/calls_schema.h"
+#include "common/settings/device_table.h"
+#include "common/settings/settings_data.h"
 #include "manager/manager_app.h"
 #include "platform/clock.h"
 #include "support/temp_dir.h"

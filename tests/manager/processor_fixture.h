@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "common/calls_schema.h"
-#include "common/play_notice.h"
-#include "common/recording_trailer.h"
+#include "common/recording/calls_schema.h"
+#include "common/recording/play_notice.h"
+#include "common/recording/recording_trailer.h"
 #include "manager/recording_processor.h"
 #include "manager/transfer_split.h"
 #include "support/temp_dir.h"
