@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
-#include "common/number_list.h"
+#include "common/text/number_list.h"
 #include "console/call_search.h"
 
 namespace sn::console {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "common/number_list.h"
+#include "common/text/number_list.h"
 
 namespace sn::console {
 namespace {

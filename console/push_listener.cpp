@@ -1,6 +1,6 @@
 #include "console/push_listener.h"
 
-#include "common/command_field.h"
+#include "common/protocol/command_field.h"
 
 namespace sn::console {
 

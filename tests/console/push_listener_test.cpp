@@ -6,7 +6,7 @@
 
 #include <future>
 
-#include "common/command_field.h"
+#include "common/protocol/command_field.h"
 #include "console/new_call_push.h"
 
 namespace sn::console {
