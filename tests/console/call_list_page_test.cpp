@@ -100,7 +100,7 @@ TEST_F(CallListPageTest, DeletingASelectionSendsItInSelectionOrderAndRemovesTheR
   page->DeleteSelected();
   EXPECT_EQ(c.questions.back(), "Вы действительно хотите удалить все выбранные записи?");
   ASSERT_TRUE(PumpUntil([&] { return page->list().size() == 3; }));
-  ASSERT_EQ(c.server.RequestsOf('n').size(), 1u);
+  ASSERT_TRUE(c.server.WaitForRequests('n', 1));
   EXPECT_EQ(c.server.RequestsOf('n')[0].bytes,
             std::string("n\0", 2) + Field("2", 10) + Field("Линия 5", 30) +
                 Field("01.01.2026 10 00 00", 30) + Field("Линия 3", 30) +
@@ -123,6 +123,7 @@ TEST_F(CallListPageTest, KeepFlagAndCommentGoToTheServer) {
   page->Press(1, Qt::NoModifier);
   page->ToggleKeep();
   ASSERT_TRUE(PumpUntil([&] { return page->list().row(1).keep; }));
+  ASSERT_TRUE(c.server.WaitForRequests('r', 1));
   EXPECT_EQ(c.server.RequestsOf('r')[0].bytes, std::string("r\0", 2) + Field("Линия 2", 30) +
                                                    Field("04.01.2026 10 00 00", 30) +
                                                    Field("1", 1));
