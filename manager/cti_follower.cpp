@@ -26,8 +26,14 @@ std::string Column(const std::string& utf8) {
 enum class ReadResult { kRead, kMissing, kFailed };
 
 ReadResult ReadHead(const std::string& path, std::string* bytes) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Only a regular file is an event: a link is not followed, a FIFO never blocks the follower.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return errno == ENOENT ? ReadResult::kMissing : ReadResult::kFailed;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return ReadResult::kMissing;
+  }
   bytes->assign(kCtiEventFileSize, '\0');
   size_t done = 0;
   while (done < bytes->size()) {
