@@ -1,5 +1,7 @@
 #include "console/gui/console_app.h"
 
+#include "console/gui/call_list_page.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QMessageBox>
@@ -21,6 +23,7 @@
 #include "console/gui/term_signal.h"
 #include "console/gui/users_page.h"
 #include "console/language_choice.h"
+#include "console/peer_check.h"
 #include "console/session_exit.h"
 #include "platform/single_instance.h"
 
@@ -87,6 +90,9 @@ ConsoleApp::ConsoleApp(ConsoleEnvironment environment)
   usersEnv.showMessage = env_.showMessage;
   users_ = new UsersPage(session_, userDialog_.get(), changePassword_.get(), std::move(usersEnv));
   main_->SetPage(MainWindow::Page::kUsers, users_);
+  callList_ = new CallListPage(session_, env_, *recordSelection_, *progress_, *main_);
+  main_->SetPage(MainWindow::Page::kCalls, callList_);
+  callList_->RegisterPushes(*pushes_);
 
   connect(login_.get(), &LoginDialog::loginRequested, this, &ConsoleApp::StartLogin);
   connect(login_.get(), &LoginDialog::closedByUser, this, [this] {
@@ -119,7 +125,7 @@ ConsoleApp::ConsoleApp(ConsoleEnvironment environment)
         main_->ShowPage(P::kCalls);
         break;
       case L::kNewQuery:
-        recordSelection_->show();
+        callList_->OpenQueryDialog();
         break;
       case L::kReport:
         reportPeriod_->show();
@@ -131,12 +137,14 @@ ConsoleApp::ConsoleApp(ConsoleEnvironment environment)
         about_->exec();
         break;
       case L::kRecords:
+        callList_->ClearSelection();
         break;
     }
   });
 }
 
 ConsoleApp::~ConsoleApp() {
+  listener_.reset();  // no push reaches a page being destroyed
   if (loginThread_ != nullptr) loginThread_->wait();
   session_.WipePassword();
 }
@@ -208,12 +216,33 @@ void ConsoleApp::OnLoginDone(LoginResult& result) {
                                 .toStdString();
       ApplyTextsEverywhere();
       main_->ShowSession(session_);
+      StartPushListener();
       login_->hide();
       main_->show();
       break;
     }
   }
   emit loginFinished(result.outcome);
+}
+
+void ConsoleApp::StartPushListener() {
+  if (listener_) return;
+  PushListener::Options o;
+  o.port = env_.consolePort < 0 ? ConsolePort() : static_cast<uint16_t>(env_.consolePort);
+  const std::vector<std::string> server = Ipv4AddressesOf(session_.serverHost);
+  const bool local = session_.serverIsLocal;
+  o.peerAllowed = [server, local](const std::string& peer) {
+    return IsServerPeer(peer, server, local);
+  };
+  listener_ = std::make_unique<PushListener>(o, pushes_);
+  try {
+    listener_->Start();
+  } catch (const std::exception& e) {
+    // The console works without pushes; the operator sees no live changes.
+    std::fprintf(stderr, "SNConsole: cannot listen for pushes on port %u: %s\n",
+                 static_cast<unsigned>(o.port), e.what());
+    listener_.reset();
+  }
 }
 
 void ConsoleApp::ChooseLanguage(const std::string& name) {
@@ -241,6 +270,7 @@ void ConsoleApp::Shutdown() {
   if (shutDown_) return;
   shutDown_ = true;
   if (loginThread_ != nullptr) loginThread_->wait();
+  if (listener_) listener_->Stop();
   const ExitReport report =
       EndSession(session_, env_.serverPort, env_.configFolder, env_.leaveTimeout);
   if (!report.error.empty())

@@ -9,6 +9,7 @@
 #include "console/audio_out.h"
 #include "console/live_player.h"
 #include "console/login_exchange.h"
+#include "console/push_listener.h"
 #include "console/session.h"
 #include "console/user_files.h"
 
@@ -28,6 +29,7 @@ class DevicesPage;
 class UsersPage;
 class ReportPeriodDialog;
 class ProgressWindow;
+class CallListPage;
 
 // What the console takes from its surroundings; tests replace the parts that would block
 // (message boxes) or leave the machine (the shell's open).
@@ -44,6 +46,10 @@ struct ConsoleEnvironment {
   std::chrono::milliseconds leaveTimeout{4000};
   // The live player's device; default: Qt Multimedia's default output.
   std::function<std::unique_ptr<AudioOut>()> makeAudioOut;
+  std::chrono::milliseconds requestTimeout{4000};  // the call list's one-way requests
+  int consolePort = -1;  // the push listener's: -1 ConsolePort(), 0 the system chooses
+  // A query whose answer has not come by then returns the page to idle.
+  std::chrono::milliseconds queryAnswerTimeout{120000};
 };
 
 // The running console: all its windows, the session, the login on a worker thread, and the
@@ -82,6 +88,11 @@ class ConsoleApp : public QObject {
   UsersPage* usersPage() const { return users_; }
   // Plays the "e" stream; the push listener hands it each "e" connection.
   LivePlayer& livePlayer() { return *live_; }
+  CallListPage* callList() const { return callList_; }
+  // The table of pushes the listener dispatches; pages add theirs before the login.
+  PushDispatch& pushes() { return *pushes_; }
+  // The listener's port once it runs after the login; 0 before.
+  uint16_t pushPort() const { return listener_ ? listener_->port() : 0; }
   // Every window in creation order, for the screens test and captions.
   std::vector<QWidget*> windows() const;
 
@@ -92,6 +103,7 @@ class ConsoleApp : public QObject {
  private:
   void OnLoginDone(LoginResult& result);
   void ApplyTextsEverywhere();
+  void StartPushListener();
   void OpenHelp();
 
   ConsoleEnvironment env_;
@@ -113,6 +125,9 @@ class ConsoleApp : public QObject {
   std::unique_ptr<ProgressWindow> progress_;
   DevicesPage* devices_ = nullptr;  // owned by the main window
   UsersPage* users_ = nullptr;      // owned by the main window
+  CallListPage* callList_ = nullptr;  // owned by the main window
+  std::shared_ptr<PushDispatch> pushes_ = std::make_shared<PushDispatch>();
+  std::unique_ptr<PushListener> listener_;
 };
 
 // The program: the single-instance guard "mutexsnconsole", then the console until its main

@@ -21,6 +21,12 @@ QDateEdit* DateBox() {
   return box;
 }
 
+QTimeEdit* TimeBox(QTime time) {
+  auto* box = new QTimeEdit(time);
+  box->setDisplayFormat("hh:mm:ss");
+  return box;
+}
+
 QLineEdit* PasswordBox() {
   auto* edit = new QLineEdit;
   edit->setEchoMode(QLineEdit::Password);
@@ -33,16 +39,66 @@ RecordSelectionDialog::RecordSelectionDialog(QWidget* parent)
     : TextedDialog("RecordSelectionDialog", "Отбор записей", 116, parent) {
   from_ = DateBox();
   to_ = DateBox();
+  fromTime_ = TimeBox(QTime(0, 0, 0));
+  toTime_ = TimeBox(QTime(23, 59, 59));
+  fromOn_ = new QCheckBox;
+  toOn_ = new QCheckBox;
+  byLines_ = Bound(new QCheckBox("По линиям"), 78);
+  byExtensions_ = Bound(new QCheckBox("По внутренним номерам"), 79);
+  lines_ = new QLineEdit;
+  extensions_ = new QLineEdit;
   auto* grid = new QGridLayout(this);
-  grid->addWidget(Bound(new QLabel("С:"), 76), 0, 0);
-  grid->addWidget(from_, 0, 1);
-  grid->addWidget(Bound(new QLabel("По:"), 77), 1, 0);
-  grid->addWidget(to_, 1, 1);
-  grid->addWidget(Bound(new QCheckBox("По линиям"), 78), 2, 0, 1, 2);
-  grid->addWidget(new QLineEdit, 3, 0, 1, 2);
-  grid->addWidget(Bound(new QCheckBox("По внутренним номерам"), 79), 4, 0, 1, 2);
-  grid->addWidget(new QLineEdit, 5, 0, 1, 2);
-  AddOkCancel(grid, 6, "ОК", 80, "Отмена", 81);
+  grid->addWidget(fromOn_, 0, 0);
+  grid->addWidget(Bound(new QLabel("С:"), 76), 0, 1);
+  grid->addWidget(from_, 0, 2);
+  grid->addWidget(fromTime_, 0, 3);
+  grid->addWidget(toOn_, 1, 0);
+  grid->addWidget(Bound(new QLabel("По:"), 77), 1, 1);
+  grid->addWidget(to_, 1, 2);
+  grid->addWidget(toTime_, 1, 3);
+  grid->addWidget(byLines_, 2, 0, 1, 4);
+  grid->addWidget(lines_, 3, 0, 1, 4);
+  grid->addWidget(byExtensions_, 4, 0, 1, 4);
+  grid->addWidget(extensions_, 5, 0, 1, 4);
+  AddOkCancel(grid, 6, "ОК", 80, "Отмена", 81, 3);
+  // Each picker pair is usable exactly while its box is checked, each list while its box is.
+  const auto follow = [](QCheckBox* box, std::initializer_list<QWidget*> widgets) {
+    connect(box, &QCheckBox::toggled, box, [widgets = std::vector<QWidget*>(widgets)](bool on) {
+      for (QWidget* w : widgets) w->setEnabled(on);
+    });
+  };
+  follow(fromOn_, {from_, fromTime_});
+  follow(toOn_, {to_, toTime_});
+  follow(byLines_, {lines_});
+  follow(byExtensions_, {extensions_});
+  fromOn_->setChecked(true);
+  toOn_->setChecked(true);
+  lines_->setEnabled(false);
+  extensions_->setEnabled(false);
+}
+
+void RecordSelectionDialog::ShowQuery(const QueryState& last) {
+  lines_->setText(Qs(last.linesText));
+  extensions_->setText(Qs(last.extensionsText));
+  byLines_->setChecked(last.byLines);
+  byExtensions_->setChecked(last.byExtensions);
+  lines_->setEnabled(last.byLines);
+  extensions_->setEnabled(last.byExtensions);
+}
+
+QuerySelection RecordSelectionDialog::Selection() const {
+  QuerySelection s;
+  s.fromOn = fromOn_->isChecked();
+  s.fromDate = from_->date().toString("dd.MM.yyyy").toStdString();
+  s.fromTime = fromTime_->time().toString("hh:mm:ss").toStdString();
+  s.toOn = toOn_->isChecked();
+  s.toDate = to_->date().toString("dd.MM.yyyy").toStdString();
+  s.toTime = toTime_->time().toString("hh:mm:ss").toStdString();
+  s.byLines = byLines_->isChecked();
+  s.linesText = lines_->text().toStdString();
+  s.byExtensions = byExtensions_->isChecked();
+  s.extensionsText = extensions_->text().toStdString();
+  return s;
 }
 
 ChangePasswordDialog::ChangePasswordDialog(QWidget* parent)
@@ -134,10 +190,11 @@ void ReportPeriodDialog::ApplyKinds(const Session& s) {
 ProgressWindow::ProgressWindow(QWidget* parent)
     : TextedDialog("ProgressWindow", "Загрузка...", -1, parent) {
   auto* row = new QHBoxLayout(this);
-  auto* bar = new QProgressBar;
-  bar->setRange(0, 0);
-  row->addWidget(bar);
-  resize(300, 60);
+  bar_ = new QProgressBar;
+  bar_->setRange(0, 100);
+  bar_->setValue(0);
+  row->addWidget(bar_);
+  resize(273, 25);
 }
 
 }  // namespace sn::console::gui

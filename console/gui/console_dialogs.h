@@ -7,6 +7,10 @@
 #include <QTextEdit>
 #include <array>
 #include <functional>
+#include <QProgressBar>
+#include <QTimeEdit>
+
+#include "console/record_requests.h"
 
 #include "console/gui/texted_dialog.h"
 
@@ -21,10 +25,30 @@ class RecordSelectionDialog : public TextedDialog {
   explicit RecordSelectionDialog(QWidget* parent = nullptr);
   QDateEdit* from() const { return from_; }
   QDateEdit* to() const { return to_; }
+  QTimeEdit* fromTime() const { return fromTime_; }
+  QTimeEdit* toTime() const { return toTime_; }
+  QCheckBox* fromOn() const { return fromOn_; }
+  QCheckBox* toOn() const { return toOn_; }
+  QCheckBox* byLines() const { return byLines_; }
+  QCheckBox* byExtensions() const { return byExtensions_; }
+  QLineEdit* lines() const { return lines_; }
+  QLineEdit* extensions() const { return extensions_; }
+
+  // The lists and their boxes of the last query; the period stays as the operator left it.
+  void ShowQuery(const QueryState& last);
+  QuerySelection Selection() const;
 
  private:
   QDateEdit* from_;
   QDateEdit* to_;
+  QTimeEdit* fromTime_;
+  QTimeEdit* toTime_;
+  QCheckBox* fromOn_;
+  QCheckBox* toOn_;
+  QCheckBox* byLines_;
+  QCheckBox* byExtensions_;
+  QLineEdit* lines_;
+  QLineEdit* extensions_;
 };
 
 // Changing a user's password.
@@ -96,6 +120,10 @@ class ProgressWindow : public TextedDialog {
   Q_OBJECT
  public:
   explicit ProgressWindow(QWidget* parent = nullptr);
+  QProgressBar* bar() const { return bar_; }
+
+ private:
+  QProgressBar* bar_;
 };
 
 }  // namespace sn::console::gui
