@@ -30,7 +30,10 @@ bool IsPlayNoticeName(std::string_view name) {
 
 std::optional<SpoolEvent> RecordingOfName(const std::string& name) {
   const std::string bytes = Utf8ToCp1251(name);
-  if (bytes.size() < kShortestRecordingName || bytes[0] == kStatePart) return std::nullopt;
+  // Parts, filing journals and hidden temporaries are the manager's own files, not recordings.
+  if (bytes.size() < kShortestRecordingName || bytes[0] == kStatePart ||
+      bytes[0] == kJournalState || bytes[0] == '.')
+    return std::nullopt;
   SpoolEvent e;
   e.state = bytes[0];
   e.serial = Cp1251ToUtf8(std::string_view(bytes).substr(kSerialAt, kSerialLength));

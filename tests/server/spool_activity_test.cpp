@@ -8,6 +8,7 @@
 #include "common/protocol/message_codec.h"
 #include "common/recording/play_notice.h"
 #include "common/recording/recording_trailer.h"
+#include "common/recording/spool_name.h"
 #include "common/settings/settings_file.h"
 #include "common/system/named_locks.h"
 #include "common/system/named_timed_lock.h"
@@ -57,6 +58,10 @@ TEST(SpoolEventTest, ClassificationByNameLengthInItsCodePageActionAndFirstCharac
       // The manager's parts.
       {FolderEventKind::kAdded, Name('1', "2"), Kind::kIgnored, "", ""},
       {FolderEventKind::kRenamedTo, Name('1', "2"), Kind::kIgnored, "", ""},
+      // Its filing journals and their hidden temporaries.
+      {FolderEventKind::kRenamedTo, JournalName(Name('0', "2")), Kind::kIgnored, "", ""},
+      {FolderEventKind::kAdded, "." + JournalName(Name('0', "2")) + ".tmp", Kind::kIgnored, "",
+       ""},
       // 41 bytes in 1251 (42 in UTF-8) counts; 40 in 1251 (41 in UTF-8) does not.
       {FolderEventKind::kAdded, Head('3') + "Ж.wav", Kind::kStarted, serial, ""},
       {FolderEventKind::kAdded, Head('3').substr(0, 35) + "Ж.wav", Kind::kIgnored, "", ""},
