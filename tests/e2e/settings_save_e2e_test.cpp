@@ -19,19 +19,7 @@ constexpr const char* kSerial = "ZOVRAK_VA100001";
 constexpr const char* kConsole = "127.0.0.2";
 
 std::string Exchange(uint16_t port, const std::string& bytes) {
-  TcpStream s = sn::test::ConnectFrom(kConsole, port);
-  s.WriteAll(bytes.data(), bytes.size());
-  s.SetReadTimeout(std::chrono::milliseconds(5000));
-  std::string got;
-  char c = 0;
-  try {
-    for (;;) {
-      s.ReadExactly(&c, 1);
-      got.push_back(c);
-    }
-  } catch (const TcpError&) {
-  }
-  return got;
+  return sn::test::Exchange(kConsole, port, bytes, std::chrono::milliseconds(5000));
 }
 
 // The format tag of a stored WAV file's "fmt " chunk.

@@ -61,19 +61,7 @@ server::ServerApp::StartResult ServerRig::Start() {
 }
 
 std::string ServerRig::Request(const std::string& from, const std::string& bytes) {
-  TcpStream s = ConnectFrom(from, port());
-  s.WriteAll(bytes.data(), bytes.size());
-  s.SetReadTimeout(std::chrono::milliseconds(3000));
-  std::string got;
-  char c = 0;
-  try {
-    for (;;) {
-      s.ReadExactly(&c, 1);
-      got.push_back(c);
-    }
-  } catch (const TcpError&) {
-  }
-  return got;
+  return Exchange(from, port(), bytes);
 }
 
 std::string Command(char letter) {
