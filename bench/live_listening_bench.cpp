@@ -41,7 +41,7 @@ class PacedPort : public sn::RecorderPort {
   bool SetTimeouts(int, int) override { return true; }
   bool SetDataCharacteristics(int, int, int) override { return true; }
   bool SetBaudRate(int) override { return true; }
-  ReadResult Read(uint8_t* buffer, size_t length) override {
+  sn::ReadResult Read(uint8_t* buffer, size_t length) override {
     if (sent_ == 0 && !started_) {
       start = Steady::now();
       started_ = true;
