@@ -23,7 +23,7 @@ TEST(RecordingDownload, TheStoredBytesLandWholeOrNotAtAll) {
   TempDir dir;
   const std::string path = dir / "rec.wav";
   const RecordKey key{"Линия 1", "05.01.2026 10 11 12"};
-  ASSERT_EQ(DownloadRecording("127.0.0.1", server.port(), key, path), "");
+  ASSERT_TRUE(DownloadRecording("127.0.0.1", server.port(), key, path).ok());
   EXPECT_EQ(test::ReadWholeFile(path), stored);
   ASSERT_EQ(server.RequestsOf('i').size(), 1u);
   EXPECT_EQ(server.RequestsOf('i')[0].bytes,
@@ -34,7 +34,8 @@ TEST(RecordingDownload, TheStoredBytesLandWholeOrNotAtAll) {
   stalled.Silent('i');
   DownloadLimits quick;
   quick.idleTimeout = std::chrono::milliseconds(300);
-  EXPECT_NE(DownloadRecording("127.0.0.1", stalled.port(), key, path, quick), "");
+  EXPECT_EQ(DownloadRecording("127.0.0.1", stalled.port(), key, path, quick).failure,
+            DownloadFailure::kRead);
   EXPECT_EQ(test::ReadWholeFile(path), stored);
 }
 
