@@ -447,19 +447,29 @@ std::string CallListPage::PlaybackFile(const std::string& name) {
   return path;
 }
 
-void CallListPage::PlayBuiltIn() {
+void CallListPage::Listen(bool external, const std::function<void(const std::string&)>& play) {
   const long i = ListenRow();
   if (i < 0) return;
-  useExternalPlayer_ = false;
-  player_.CloseMedia();
+  useExternalPlayer_ = external;
+  if (external)
+    player_.close();
+  else
+    player_.CloseMedia();
   const CallRow row = list_.row(static_cast<size_t>(i));
   list_.MarkListened(row);
   view_->viewport()->update();
+  // The copy is replaced by a rename: a program still playing the last one keeps its file,
+  // so nothing has to be ended first.
   const std::string path = PlaybackFile("rec.wav");
   if (path.empty()) return ShowMessage(Tx(session_, kSaveErrorText));
   const int listen = ++listenCount_;
-  RunDownloads({{RecordKeyOf(row), path}}, [this, listen, path](const auto& results) {
-    if (results.empty() || !results.front().ok() || listen != listenCount_) return;
+  RunDownloads({{RecordKeyOf(row), path}}, [this, listen, path, play](const auto& results) {
+    if (!results.empty() && results.front().ok() && listen == listenCount_) play(path);
+  });
+}
+
+void CallListPage::PlayBuiltIn() {
+  Listen(false, [this](const std::string& path) {
     if (const std::string error = player_.PlayFile(path, &window_); !error.empty()) {
       // A recording the server no longer has arrives empty.
       std::fprintf(stderr, "SNConsole: %s cannot be played: %s\n", path.c_str(), error.c_str());
@@ -469,22 +479,7 @@ void CallListPage::PlayBuiltIn() {
 }
 
 void CallListPage::PlayAssociated() {
-  const long i = ListenRow();
-  if (i < 0) return;
-  useExternalPlayer_ = true;
-  player_.close();
-  const CallRow row = list_.row(static_cast<size_t>(i));
-  list_.MarkListened(row);
-  view_->viewport()->update();
-  // The copy is replaced by a rename: a program still playing the last one keeps its file,
-  // so nothing has to be ended first.
-  const std::string path = PlaybackFile("rec.wav");
-  if (path.empty()) return ShowMessage(Tx(session_, kSaveErrorText));
-  const int listen = ++listenCount_;
-  RunDownloads({{RecordKeyOf(row), path}}, [this, listen, path](const auto& results) {
-    if (results.empty() || !results.front().ok() || listen != listenCount_) return;
-    env_.openUrl(QUrl::fromLocalFile(Qs(path)));
-  });
+  Listen(true, [this](const std::string& path) { env_.openUrl(QUrl::fromLocalFile(Qs(path))); });
 }
 
 void CallListPage::PlayWith() {

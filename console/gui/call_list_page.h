@@ -105,6 +105,9 @@ class CallListPage : public ConsolePage {
   // failure message of a batch of one file.
   void RunDownloads(std::vector<DownloadItem> batch,
                     std::function<void(const std::vector<DownloadResult>&)> done);
+  // Downloads the one selected call into "rec.wav" as a listen by the built-in player or
+  // another program; `play` gets the file unless a later listen overtook this one.
+  void Listen(bool external, const std::function<void(const std::string& path)>& play);
   // The row of the one selected call, or -1.
   long ListenRow() const;
   // A file of the playback folder, remembered for deletion at exit; "" without the folder.

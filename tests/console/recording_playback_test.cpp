@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <cstring>
-#include <thread>
 
 #include "common/audio/audio_format_table.h"
 #include "common/audio/audio_g711.h"
@@ -17,6 +16,7 @@
 #include "stored_recording_fixture.h"
 #include "support/audio_oracle.h"
 #include "support/temp_dir.h"
+#include "support/wait_until.h"
 
 namespace sn::console {
 namespace {
@@ -45,8 +45,7 @@ std::vector<int16_t> PlayThrough(const std::string& path, FakeAudioOut& out) {
   RecordingPlayer player(out);
   EXPECT_EQ(player.Open(path), "");
   player.Play();
-  for (int i = 0; i < 2000 && player.playing(); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_TRUE(test::WaitUntil([&] { return !player.playing(); }));
   EXPECT_FALSE(player.playing());
   EXPECT_EQ(player.PositionMs(), player.LengthMs());
   std::string pcm;
@@ -182,8 +181,7 @@ TEST(RecordingPlayback, TheMediaCommandsMoveThroughTheRecording) {
 
   p.Play();
   ASSERT_TRUE(p.playing());
-  for (int i = 0; i < 2000 && out.BlockCount() == 0; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_TRUE(test::WaitUntil([&] { return out.BlockCount() > 0; }));
   EXPECT_EQ(out.BlockCount(), 1u);
   p.Stop();
   EXPECT_FALSE(p.playing());
@@ -217,8 +215,7 @@ TEST(RecordingPlayback, TheMediaCommandsMoveThroughTheRecording) {
   out.hold = false;
   p.Next();
   p.Play();
-  for (int i = 0; i < 2000 && p.playing(); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_TRUE(test::WaitUntil([&] { return !p.playing(); }));
   EXPECT_EQ(p.PositionMs(), 2500);
 
   // A device that does not open: the run ends at once, the position stays.
@@ -227,8 +224,7 @@ TEST(RecordingPlayback, TheMediaCommandsMoveThroughTheRecording) {
   RecordingPlayer q(dead);
   ASSERT_EQ(q.Open(path), "");
   q.Play();
-  for (int i = 0; i < 2000 && q.playing(); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_TRUE(test::WaitUntil([&] { return !q.playing(); }));
   EXPECT_TRUE(q.deviceFailed());
   EXPECT_EQ(q.PositionMs(), 0);
   EXPECT_TRUE(dead.blocks.empty());
