@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 #include "common/protocol/message_codec.h"
 #include "common/protocol/query_results_push.h"
@@ -463,9 +464,21 @@ void CallListPage::Listen(bool external, const std::function<void(const std::str
   const std::string path = PlaybackFile("rec.wav");
   if (path.empty()) return ShowMessage(Tx(session_, kSaveErrorText));
   const int listen = ++listenCount_;
-  RunDownloads({{RecordKeyOf(row), path}}, [this, listen, path, play](const auto& results) {
-    if (!results.empty() && results.front().ok() && listen == listenCount_) play(path);
-  });
+  const RecordKey key = RecordKeyOf(row);
+  auto start = [this, listen, key, path, play] {
+    listenRunning_ = true;
+    RunDownloads({{key, path}}, [this, listen, path, play](const auto& results) {
+      listenRunning_ = false;
+      if (!results.empty() && results.front().ok() && listen == listenCount_) play(path);
+      if (nextListen_) std::exchange(nextListen_, nullptr)();
+    });
+  };
+  // One listening download at a time, so the last call asked for is the last one renamed
+  // into the copy; a listen that waits is replaced by a newer one.
+  if (listenRunning_)
+    nextListen_ = std::move(start);
+  else
+    start();
 }
 
 void CallListPage::PlayBuiltIn() {

@@ -138,6 +138,8 @@ class CallListPage : public ConsolePage {
   int openWithCounter_ = 1;
   // Each listen counts; a download that a later listen overtook plays nothing.
   int listenCount_ = 0;
+  bool listenRunning_ = false;
+  std::function<void()> nextListen_;
   // Set as the page goes: batches stop before their next file.
   std::shared_ptr<std::atomic<bool>> cancelDownloads_ = std::make_shared<std::atomic<bool>>(false);
 };

@@ -173,6 +173,22 @@ TEST_F(RecordingCommandsTest, TheDoubleClickPlaysTheWayLastChosen) {
   player->close();
 }
 
+TEST_F(RecordingCommandsTest, ListeningAgainBeforeTheCopyArrivedPlaysOnlyTheLastCall) {
+  Select({0});
+  page->PlayAssociated();
+  Select({1});
+  page->PlayAssociated();  // waits for the first download, then replaces the copy
+  Select({2});
+  page->PlayAssociated();  // takes the waiting one's place
+  ASSERT_TRUE(PumpUntil([&] { return done == 2; }));
+  const auto requests = c.server.RequestsOf('i');
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].bytes.substr(2, 30), Field("Линия 1", 30));
+  EXPECT_EQ(requests[1].bytes.substr(2, 30), Field("Линия 3", 30));
+  EXPECT_EQ(c.opened.size(), 1u);
+  for (size_t row : {0, 1, 2}) EXPECT_TRUE(page->list().IsListened(page->list().row(row)));
+}
+
 TEST_F(RecordingCommandsTest, AChosenProgramGetsANewNumberedCopyAsItsOneArgument) {
   programAnswer = "/usr/bin/my player";
   Select({0});
