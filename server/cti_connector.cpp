@@ -26,4 +26,12 @@ pid_t CtiConnector::Start() {
   return pid_;
 }
 
+void CtiConnector::End() {
+  if (pid_ < 0) return;
+  if (processes_.Terminate(pid_, grace_) == Processes::TerminateResult::kFailed)
+    log_.Write("Не удалось завершить " + std::string(kProgramName) + " (" + std::to_string(pid_) +
+               ")");
+  pid_ = -1;
+}
+
 }  // namespace sn::server

@@ -51,6 +51,8 @@ ServerApp::ServerApp(Options options) : options_(std::move(options)) {
   state_ = std::make_unique<ServerState>(
       ServerState::Paths{options_.installRoot, managerDir_, options_.ownFolder},
       ServiceLog(managerDir_), options_.limits, options_.pushes);
+  Processes& processes = options_.processes ? *options_.processes : SystemProcesses();
+  state_->cti = std::make_unique<CtiMode>(*state_, processes);
 }
 
 ServerApp::~ServerApp() {
@@ -125,18 +127,17 @@ void ServerApp::StartCti() {
     std::lock_guard lock(state_->dataLock);
     numberMode = state_->settings.general.numberMode;
   }
-  if (numberMode != 3) return;
-  ctiMonitor_ = StartCtiMonitor(*state_);
-  Processes& processes = options_.processes ? *options_.processes : SystemProcesses();
-  cti_ = std::make_unique<CtiConnector>(processes, options_.installRoot, options_.ownFolder,
-                                        state_->log);
-  cti_->Start();
+  state_->cti->Apply(numberMode);
+}
+
+pid_t ServerApp::ctiPid() const {
+  return state_->cti->connectorPid();
 }
 
 void ServerApp::Stop() {
   if (listener_) listener_->Stop();
   listener_.reset();
-  ctiMonitor_.reset();
+  state_->cti->EndMonitor();
   workers_.clear();
   state_->pushes.Stop();
 }

@@ -10,7 +10,7 @@
 #include "platform/processes.h"
 #include "platform/single_instance.h"
 #include "platform/tcp_server.h"
-#include "server/cti_connector.h"
+#include "server/cti_mode.h"
 #include "server/dispatcher.h"
 #include "server/server_parts.h"
 #include "server/server_state.h"
@@ -46,7 +46,7 @@ class ServerApp {
 
   ServerState& state() { return *state_; }
   uint16_t port() const { return listener_ ? listener_->port() : 0; }
-  pid_t ctiPid() const { return cti_ ? cti_->pid() : -1; }
+  pid_t ctiPid() const;
 
  private:
   void RestoreConsoles();
@@ -59,8 +59,6 @@ class ServerApp {
   SingleInstance instance_;
   std::unique_ptr<Dispatcher> dispatcher_;
   std::vector<std::unique_ptr<ServerWorker>> workers_;
-  std::unique_ptr<ServerWorker> ctiMonitor_;
-  std::unique_ptr<CtiConnector> cti_;
   std::unique_ptr<TcpServer> listener_;
 };
 

@@ -1,6 +1,7 @@
 #include "server/server_parts.h"
 
 #include "server/basic_requests.h"
+#include "server/cti_thread.h"
 
 namespace sn::server {
 
@@ -12,8 +13,10 @@ std::vector<std::unique_ptr<ServerWorker>> StartWatchers(ServerState&) {
   return {};
 }
 
-std::unique_ptr<ServerWorker> StartCtiMonitor(ServerState&) {
-  return nullptr;
+std::unique_ptr<ServerWorker> StartCtiMonitor(ServerState& state) {
+  auto monitor = std::make_unique<CtiThread>(state);
+  monitor->Start();
+  return monitor;
 }
 
 }  // namespace sn::server

@@ -19,7 +19,7 @@ class ServerWorker {
 void AddRequestHandlers(Dispatcher& dispatcher);
 // The watchers, started after the settings and languages are loaded.
 std::vector<std::unique_ptr<ServerWorker>> StartWatchers(ServerState& state);
-// The CTI line monitor in CTI mode; null while there is none.
+// The CTI line monitor, started; CtiMode keeps it while numberMode is 3.
 std::unique_ptr<ServerWorker> StartCtiMonitor(ServerState& state);
 
 }  // namespace sn::server

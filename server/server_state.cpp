@@ -1,5 +1,7 @@
 #include "server/server_state.h"
 
+#include "server/cti_mode.h"
+
 namespace sn::server {
 
 ServerState::ServerState(Paths p, TextLog l, PasswordHashLimits limits,
@@ -9,5 +11,7 @@ ServerState::ServerState(Paths p, TextLog l, PasswordHashLimits limits,
       settingsFile(paths.managerDir + "/" + kSettingsFileName, limits, &log),
       consoles(paths.managerDir + "/" + kConsoleListFileName, &log),
       pushes(consoles, &log, pushOptions) {}
+
+ServerState::~ServerState() = default;
 
 }  // namespace sn::server

@@ -8,10 +8,13 @@
 #include "common/settings_data.h"
 #include "common/settings_file.h"
 #include "server/console_list.h"
+#include "server/cti_line_table.h"
 #include "server/listener_list.h"
 #include "server/push_delivery.h"
 
 namespace sn::server {
+
+class CtiMode;
 
 // What the data server's threads share. Locks, never nested the other way round:
 //  - dataLock (`DataLock`, no time-out): settings (the users among them), settingsFile, and
@@ -31,6 +34,7 @@ struct ServerState {
 
   ServerState(Paths paths, TextLog log, PasswordHashLimits limits,
               PushDelivery::Options pushOptions);
+  ~ServerState();
 
   const Paths paths;
   const TextLog log;
@@ -46,6 +50,11 @@ struct ServerState {
   ListenerList listeners;
 
   std::timed_mutex lineTableLock;
+  CtiLineTable lineTable;
+
+  // The CTI line monitor and connector, switched with CTI mode; set by the server's
+  // start-up. Last, so that the monitor ends before what it uses goes.
+  std::unique_ptr<CtiMode> cti;
 };
 
 }  // namespace sn::server
