@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "common/device_table.h"
+#include "common/settings/device_table.h"
 #include "service/reader_common.h"
 #include "tools/stream_generator.h"
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "common/audio_g711.h"
+#include "common/audio/audio_g711.h"
 #include "manager/audio_conversion.h"
 
 extern char** environ;

@@ -3,8 +3,8 @@
 #include <QApplication>
 #include <cstdio>
 
-#include "common/install_path.h"
-#include "common/program_usage.h"
+#include "common/system/install_path.h"
+#include "common/system/program_usage.h"
 #include "launcher/gui/launcher_program.h"
 #include "launcher/gui/qt_tray_icon.h"
 #include "platform/registry.h"

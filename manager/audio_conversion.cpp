@@ -8,9 +8,9 @@
 #include <cerrno>
 #include <vector>
 
-#include "common/audio_channel_mix.h"
-#include "common/audio_g711.h"
-#include "common/stored_wav_writer.h"
+#include "common/audio/audio_channel_mix.h"
+#include "common/audio/audio_g711.h"
+#include "common/audio/stored_wav_writer.h"
 
 namespace sn::manager {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "common/audio_encoder.h"
-#include "common/device_table.h"
+#include "common/audio/audio_encoder.h"
+#include "common/settings/device_table.h"
 #include "platform/clock.h"
 
 namespace sn::manager {

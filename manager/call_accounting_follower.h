@@ -3,7 +3,7 @@
 #include <string>
 #include <thread>
 
-#include "common/log_file.h"
+#include "common/system/log_file.h"
 #include "manager/manager_log.h"
 #include "manager/manager_state.h"
 #include "platform/clock.h"

@@ -1,9 +1,9 @@
 #include "manager/call_rows.h"
 
-#include "common/date_time_text.h"
-#include "common/outside_text.h"
-#include "common/seconds_to_time_text.h"
-#include "common/store_path.h"
+#include "common/recording/store_path.h"
+#include "common/text/date_time_text.h"
+#include "common/text/outside_text.h"
+#include "common/text/seconds_to_time_text.h"
 
 namespace sn::manager {
 namespace {

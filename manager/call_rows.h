@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "common/calls_schema.h"
+#include "common/recording/calls_schema.h"
 #include "manager/manager_log.h"
 
 namespace sn::manager {

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "common/date_time_text.h"
-#include "common/log_file.h"
-#include "common/text_codec.h"
+#include "common/system/log_file.h"
+#include "common/text/date_time_text.h"
+#include "common/text/text_codec.h"
 
 namespace sn::manager {
 namespace {

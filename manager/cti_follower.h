@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "common/cti_event_folder.h"
-#include "common/cti_legs.h"
+#include "common/recording/cti_event_folder.h"
+#include "common/recording/cti_legs.h"
 #include "manager/manager_state.h"
 #include "platform/clock.h"
 #include "platform/folder_watcher.h"

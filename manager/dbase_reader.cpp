@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "common/outside_text.h"
-#include "common/text_codec.h"
+#include "common/text/outside_text.h"
+#include "common/text/text_codec.h"
 
 namespace sn::manager {
 namespace {

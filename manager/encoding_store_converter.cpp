@@ -1,7 +1,7 @@
 #include "manager/encoding_store_converter.h"
 
-#include "common/recording_trailer.h"
-#include "common/settings_file.h"
+#include "common/recording/recording_trailer.h"
+#include "common/settings/settings_file.h"
 #include "manager/audio_conversion.h"
 
 namespace sn::manager {

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "common/audio_encoder.h"
+#include "common/audio/audio_encoder.h"
 #include "manager/manager_log.h"
 #include "manager/store_converter.h"
 #include "platform/clock.h"

@@ -1,6 +1,6 @@
 #include "manager/extension_recorder.h"
 
-#include "common/device_table.h"
+#include "common/settings/device_table.h"
 
 namespace sn::manager {
 

@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include "common/spool_name.h"
+#include "common/recording/spool_name.h"
 
 namespace sn::manager {
 namespace {

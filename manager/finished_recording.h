@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/device_table.h"
+#include "common/settings/device_table.h"
 #include "manager/manager_state.h"
 
 namespace sn::manager {

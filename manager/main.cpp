@@ -1,6 +1,6 @@
 // SNManager: files the finished recordings of the spool; runs in the background until stopped.
-#include "common/install_path.h"
-#include "common/program_usage.h"
+#include "common/system/install_path.h"
+#include "common/system/program_usage.h"
 #include "manager/manager_app.h"
 #include "platform/clock.h"
 #include "platform/service_host.h"

@@ -4,7 +4,7 @@
 #include <stop_token>
 #include <string>
 
-#include "common/log_file.h"
+#include "common/system/log_file.h"
 #include "manager/manager_state.h"
 #include "manager/settings_thread.h"
 #include "manager/spool_watcher.h"

@@ -1,7 +1,7 @@
 #include "manager/manager_log.h"
 
-#include "common/date_time_text.h"
-#include "common/log_file.h"
+#include "common/system/log_file.h"
+#include "common/text/date_time_text.h"
 
 namespace sn::manager {
 

@@ -1,8 +1,8 @@
 // The real pieces of SNManager, made from the state its threads share.
-#include "common/install_path.h"
-#include "common/named_locks.h"
-#include "common/named_timed_lock.h"
-#include "common/play_notice.h"
+#include "common/recording/play_notice.h"
+#include "common/system/install_path.h"
+#include "common/system/named_locks.h"
+#include "common/system/named_timed_lock.h"
 #include "manager/call_accounting_follower.h"
 #include "manager/call_rows.h"
 #include "manager/cti_follower.h"

@@ -91,19 +91,27 @@ struct RecordingJob {
   bool vbFamily = false;
   bool toneDialling = false;  // VB only: the line dials by tone
   int attempt = 1;            // 1 on hand-over; the spool watcher counts its retries
+  // When the spool watcher took the recording: the number look-up's window counts from here,
+  // however long the job then waits for a worker. Unset: when the processor begins.
+  Clock::WallTime acceptedAt{};
 };
 
 // How the processing of a recording ended. Nothing recorded is lost on the way: a recording
 // that could not be filed stays in TempData.
 enum class ProcessResult {
-  kDone,        // filed, discarded by the rules (too short, filtered) or gone from the spool
-  kRetryLater,  // the store or the settings cannot be reached now: hand the same job over again
-                // after kProcessRetryPause, as long as the file is in the spool
-  kFailed,      // processing failed: hand it over again after kProcessRetryPause while
-                // attempt < kMaxProcessAttempts; after that it is left in the spool (logged)
+  kDone,         // filed, discarded by the rules (too short, filtered) or gone from the spool
+  kRetryLater,   // the store or the settings cannot be reached now: hand the same job over again
+                 // after kProcessRetryPause, as long as the file is in the spool
+  kFailed,       // processing failed: hand it over again after kProcessRetryPause while
+                 // attempt < kMaxProcessAttempts; after that it is left in the spool (logged)
+  kLookUpLater,  // the number look-up waits for its next try: hand the same job over again
+                 // after kLookupPause; nothing is held meanwhile, and a stop drops the wait
+                 // (the recording stays in the spool and is filed at the next start)
 };
 constexpr int kMaxProcessAttempts = 5;
 constexpr std::chrono::seconds kProcessRetryPause{30};
+// The pause between two tries of a number look-up.
+constexpr std::chrono::milliseconds kLookupPause{1000};
 
 // Files one finished recording: the recording processor. Safe to call from several threads.
 class RecordingProcessor {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "common/date_time_text.h"
-#include "common/outside_text.h"
+#include "common/text/date_time_text.h"
+#include "common/text/outside_text.h"
 
 namespace sn::manager {
 namespace {
@@ -18,41 +18,44 @@ bool Hidden(const std::vector<std::string>& hidden, const std::string& extension
 
 }  // namespace
 
-FoundCall LookUpCall(CallLists& lists, Clock& clock, const LookupRequest& request) {
-  FoundCall found;
-  bool legTaken = false;
-  const Clock::WallTime now = clock.Now();
-  for (int attempt = 1; attempt <= kLookupTries; ++attempt) {
-    const bool lastTry = attempt == kLookupTries;
-    {
-      CallLists::Guard guard(lists);
-      if (guard.locked()) {
-        auto& entries = guard.entries();
-        for (size_t i = entries.size(); i-- > 0;) {
-          const CallEntry& e = entries[i];
-          if (KeyOf(e, request.extensionRecorder) != request.lineName) continue;
-          if (!found.mainFound && (now - e.stamp < kLookupWindow || legTaken)) {
-            const bool leg = e.isLeg == 1 && !request.extensionRecorder;
-            if (!Hidden(request.hiddenNumbers, e.extension)) {
-              found.extensions.push_back(e.extension);
-              found.extensionStamps.push_back(e.stamp);
-            }
-            if (leg) {
-              legTaken = true;
-            } else {
-              found.mainFound = true;
-              found.number = e.number;
-              found.callerId = e.callerId;
-            }
-          }
-          if (lastTry || found.mainFound || legTaken) entries.erase(entries.begin() + i);
+bool NumberLookup::Try(CallLists& lists) {
+  if (found_.mainFound || tries_ >= kLookupTries) return true;
+  const bool lastTry = ++tries_ == kLookupTries;
+  CallLists::Guard guard(lists);
+  if (guard.locked()) {
+    auto& entries = guard.entries();
+    for (size_t i = entries.size(); i-- > 0;) {
+      const CallEntry& e = entries[i];
+      if (KeyOf(e, request_.extensionRecorder) != request_.lineName) continue;
+      if (!found_.mainFound && (begun_ - e.stamp < kLookupWindow || legTaken_)) {
+        const bool leg = e.isLeg == 1 && !request_.extensionRecorder;
+        if (!Hidden(request_.hiddenNumbers, e.extension)) {
+          found_.extensions.push_back(e.extension);
+          found_.extensionStamps.push_back(e.stamp);
+        }
+        if (leg) {
+          legTaken_ = true;
+        } else {
+          found_.mainFound = true;
+          found_.number = e.number;
+          found_.callerId = e.callerId;
         }
       }
+      if (lastTry || found_.mainFound || legTaken_) entries.erase(entries.begin() + i);
     }
-    if (found.mainFound) break;
-    clock.SleepFor(kLookupPause);
   }
-  return found;
+  return found_.mainFound || lastTry;
+}
+
+FoundCall LookUpCall(CallLists& lists, Clock& clock, const LookupRequest& request) {
+  NumberLookup lookup(request, clock.Now());
+  for (;;) {
+    const bool over = lookup.Try(lists);
+    if (lookup.found().mainFound) break;
+    clock.SleepFor(kLookupPause);
+    if (over) break;
+  }
+  return lookup.found();
 }
 
 std::string FailedLookupText(CallLists& lists, Clock& clock, const LookupRequest& request) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "manager/manager_state.h"
@@ -9,7 +10,6 @@ namespace sn::manager {
 
 // The look-up of a finished recording's call in the shared call lists.
 constexpr int kLookupTries = 12;
-constexpr std::chrono::milliseconds kLookupPause{1000};
 constexpr std::chrono::seconds kLookupWindow{10};
 
 struct LookupRequest {
@@ -26,12 +26,34 @@ struct FoundCall {
   std::vector<Clock::WallTime> extensionStamps;
 };
 
-// Up to 12 walks of the lists from the newest entry to the oldest, each under the lists' lock
-// and 1000 ms apart, until the main entry is taken. An entry of this line counts when it is
-// younger than 10 s at the moment the look-up began, or once a leg has been taken; legs
-// (CallIsLeg 1 on a trunk recorder) add their extension and the search goes on. Matching
-// entries are removed once something was taken, or on the last walk. A walk whose lock wait
-// runs out touches nothing and counts as a try.
+// The look-up of one call, made a try at a time, so that the pauses between tries need not
+// hold a thread. Each try walks the lists from the newest entry to the oldest under the lists'
+// lock. An entry of this line counts when it is younger than 10 s at `begun` (the moment the
+// recording was accepted), or once a leg has been taken; legs (CallIsLeg 1 on a trunk
+// recorder) add their extension and the search goes on. Matching entries are removed once
+// something was taken, or on the last try. A try whose lock wait runs out touches nothing and
+// counts as a try.
+class NumberLookup {
+ public:
+  NumberLookup(LookupRequest request, Clock::WallTime begun)
+      : request_(std::move(request)), begun_(begun) {}
+  // Makes the next try; true when the look-up is over: the main entry was taken, or this was
+  // the twelfth try.
+  bool Try(CallLists& lists);
+  const FoundCall& found() const { return found_; }
+  const LookupRequest& request() const { return request_; }
+  int tries() const { return tries_; }
+
+ private:
+  LookupRequest request_;
+  Clock::WallTime begun_;
+  FoundCall found_;
+  bool legTaken_ = false;
+  int tries_ = 0;
+};
+
+// The whole look-up on one thread: up to 12 tries, a 1000 ms pause after each one that did
+// not take the main entry (the twelfth too).
 FoundCall LookUpCall(CallLists& lists, Clock& clock, const LookupRequest& request);
 
 // The log text of a look-up that found no main entry: stamp, " Нет новой записи с ", label,

@@ -6,10 +6,10 @@
 #include <cerrno>
 #include <cstring>
 
-#include "common/number_list.h"
-#include "common/outside_text.h"
-#include "common/recording_trailer.h"
-#include "common/store_path.h"
+#include "common/recording/recording_trailer.h"
+#include "common/recording/store_path.h"
+#include "common/text/number_list.h"
+#include "common/text/outside_text.h"
 #include "manager/dialled_number.h"
 #include "manager/extension_recorder.h"
 #include "manager/number_lookup.h"
@@ -74,14 +74,6 @@ ProcessResult FileRecordingProcessor::Process(const RecordingJob& job) {
   const SpoolFields& f = *fields;
   const std::string spoolPath = env_.managerDir + "/TempData/" + job.spoolName;
 
-  const auto snapshot = env_.settings.Snapshot();
-  if (!snapshot) return Finish(job, {ProcessResult::kRetryLater, "настройки заняты"});
-  const ManagerSettings& s = *snapshot;
-
-  // A store that cannot be reached keeps the recording in the spool until it is back.
-  if (s.recFolder.empty() || !IsFolder(s.recFolder))
-    return Finish(job, {ProcessResult::kRetryLater, "нет папки записей \"" + s.recFolder + "\""});
-
   Call call;
   bool resumed = false;
   {
@@ -92,6 +84,18 @@ ProcessResult FileRecordingProcessor::Process(const RecordingJob& job) {
       resumed = true;
     }
   }
+
+  // A look-up under way goes on with the settings its recording was taken with.
+  const auto snapshot = call.lookupSettings ? call.lookupSettings : env_.settings.Snapshot();
+  if (!snapshot) return Finish(job, {ProcessResult::kRetryLater, "настройки заняты"});
+  const ManagerSettings& s = *snapshot;
+
+  // A store that cannot be reached keeps the recording in the spool until it is back. The day
+  // folder is there for all but a day's first recording, which alone needs the folders made.
+  const std::string dayFolder = DayFolderPath(s.recFolder, f.dayName);
+  const bool dayFolderThere = !s.recFolder.empty() && IsFolder(dayFolder);
+  if (!dayFolderThere && (s.recFolder.empty() || !IsFolder(s.recFolder)))
+    return Finish(job, {ProcessResult::kRetryLater, "нет папки записей \"" + s.recFolder + "\""});
 
   if (!resumed) {
     struct stat st;
@@ -105,16 +109,20 @@ ProcessResult FileRecordingProcessor::Process(const RecordingJob& job) {
     }
   }
 
-  const std::string dayFolder = DayFolderPath(s.recFolder, f.dayName);
-  if (!MakeFolder(StoreRoot(s.recFolder)) || !MakeFolder(dayFolder) ||
+  if ((!dayFolderThere && (!MakeFolder(StoreRoot(s.recFolder)) || !MakeFolder(dayFolder))) ||
       ::access(dayFolder.c_str(), W_OK | X_OK) != 0) {
     return Finish(job,
                   {ProcessResult::kRetryLater,
                    "папка \"" + dayFolder + "\" недоступна для записи: " + std::strerror(errno)});
   }
 
-  if (!resumed) {
-    const Step assembled = Assemble(job, s, f, spoolPath, call);
+  if (!resumed || call.lookup) {
+    const Step assembled =
+        resumed ? ContinueLookup(job, s, call) : Assemble(job, s, f, spoolPath, call);
+    if (assembled.result == ProcessResult::kLookUpLater) {
+      KeepPending(job.spoolName, call);
+      return ProcessResult::kLookUpLater;
+    }
     if (assembled.result != ProcessResult::kDone) return Finish(job, assembled);
   }
 
@@ -154,33 +162,50 @@ FileRecordingProcessor::Step FileRecordingProcessor::Assemble(const RecordingJob
     request.extensionRecorder = (f.serial.size() >= 9 && f.serial[8] == 'C') ||
                                 IsExtensionRecorder(env_.managerDir, f.serial, env_.clock);
     request.hiddenNumbers = s.hiddenNumbers;
-    FoundCall found = LookUpCall(env_.callLists, env_.clock, request);
-    call.number = BlankControlCharacters(found.number);
-    call.callerId = BlankControlCharacters(found.callerId);
-    for (const auto& e : found.extensions) call.extensions.push_back(BlankControlCharacters(e));
-    call.stamps = found.extensionStamps;
-
-    if (!found.mainFound) {
-      if (s.logging) env_.log.WriteLog(FailedLookupText(env_.callLists, env_.clock, request));
-    } else if (s.splitTransfers && s.numberMode == 3 && call.extensions.size() >= 2) {
-      auto parts = env_.splitter.WriteParts(job.spoolName, call.size, call.stamps, job.vbFamily);
-      if (parts.size() == call.extensions.size()) {
-        call.parts = std::move(parts);
-        call.split = true;
-      }
-    }
-
-    if (s.recFilter == kFilterExclude) ParseNumberList(s.excludeList, call.filterList);
-    if (s.recFilter == kFilterInclude) ParseNumberList(s.includeList, call.filterList);
-    call.keep =
-        call.parts.empty() ? KeepRecording(s.recFilter, call.filterList, call.extensions) : true;
-  } else if (s.numberMode == 2) {
+    const Clock::WallTime begun =
+        job.acceptedAt == Clock::WallTime{} ? env_.clock.Now() : job.acceptedAt;
+    call.lookup.emplace(std::move(request), begun);
+    call.lookupSettings = s;
+    return ContinueLookup(job, s, call);
+  }
+  if (s.numberMode == 2) {
     if (job.vbFamily && call.size > 16000) {
       int32_t lastDigitEnd = 0;
       call.number = ScanDialledDigits(DialledDigitsLength(call.size), spoolPath, job.toneDialling,
                                       lastDigitEnd);
     }
   }
+  return {ProcessResult::kDone, ""};
+}
+
+FileRecordingProcessor::Step FileRecordingProcessor::ContinueLookup(const RecordingJob& job,
+                                                                    const ManagerSettings& s,
+                                                                    Call& call) {
+  if (!call.lookup->Try(env_.callLists)) return {ProcessResult::kLookUpLater, ""};
+  const FoundCall found = call.lookup->found();
+  const LookupRequest request = call.lookup->request();
+  call.lookup.reset();
+  call.lookupSettings.reset();
+
+  call.number = BlankControlCharacters(found.number);
+  call.callerId = BlankControlCharacters(found.callerId);
+  for (const auto& e : found.extensions) call.extensions.push_back(BlankControlCharacters(e));
+  call.stamps = found.extensionStamps;
+
+  if (!found.mainFound) {
+    if (s.logging) env_.log.WriteLog(FailedLookupText(env_.callLists, env_.clock, request));
+  } else if (s.splitTransfers && s.numberMode == 3 && call.extensions.size() >= 2) {
+    auto parts = env_.splitter.WriteParts(job.spoolName, call.size, call.stamps, job.vbFamily);
+    if (parts.size() == call.extensions.size()) {
+      call.parts = std::move(parts);
+      call.split = true;
+    }
+  }
+
+  if (s.recFilter == kFilterExclude) ParseNumberList(s.excludeList, call.filterList);
+  if (s.recFilter == kFilterInclude) ParseNumberList(s.includeList, call.filterList);
+  call.keep =
+      call.parts.empty() ? KeepRecording(s.recFilter, call.filterList, call.extensions) : true;
   return {ProcessResult::kDone, ""};
 }
 

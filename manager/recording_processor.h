@@ -1,14 +1,16 @@
 #pragma once
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "common/play_notice.h"
-#include "common/timed_lock.h"
+#include "common/recording/play_notice.h"
+#include "common/system/timed_lock.h"
 #include "manager/call_rows.h"
 #include "manager/manager_log.h"
 #include "manager/manager_state.h"
+#include "manager/number_lookup.h"
 #include "manager/spool_fields.h"
 #include "manager/store_converter.h"
 #include "manager/transfer_splitter.h"
@@ -62,6 +64,9 @@ class FileRecordingProcessor final : public RecordingProcessor {
     bool split = false;            // the spool file was replaced by parts
     bool firstPartStored = false;
     bool partAnnounced = false;  // the notice of parts.front() is written
+    // A look-up under way between its tries, and the settings the recording was taken with.
+    std::optional<NumberLookup> lookup;
+    std::optional<ManagerSettings> lookupSettings;
   };
   struct Step {
     ProcessResult result;
@@ -70,6 +75,8 @@ class FileRecordingProcessor final : public RecordingProcessor {
 
   Step Assemble(const RecordingJob& job, const ManagerSettings& s, const SpoolFields& f,
                 const std::string& spoolPath, Call& call);
+  // One try of the look-up; the rest of the assembly once it is over.
+  Step ContinueLookup(const RecordingJob& job, const ManagerSettings& s, Call& call);
   Step StoreWhole(const RecordingJob& job, const ManagerSettings& s, const SpoolFields& f,
                   const std::string& spoolPath, const Call& call);
   Step StoreParts(const RecordingJob& job, const ManagerSettings& s, const SpoolFields& f,

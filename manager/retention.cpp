@@ -9,10 +9,10 @@
 #include <optional>
 #include <vector>
 
-#include "common/date_time_text.h"
-#include "common/day_number.h"
-#include "common/named_locks.h"
-#include "common/store_path.h"
+#include "common/recording/store_path.h"
+#include "common/system/named_locks.h"
+#include "common/text/date_time_text.h"
+#include "common/text/day_number.h"
 #include "platform/database.h"
 
 namespace sn::manager {

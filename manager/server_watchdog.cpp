@@ -3,10 +3,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "common/command_field.h"
-#include "common/fixed_width_field.h"
-#include "common/log_file.h"
-#include "common/server_probe.h"
+#include "common/protocol/command_field.h"
+#include "common/protocol/fixed_width_field.h"
+#include "common/protocol/server_probe.h"
+#include "common/system/log_file.h"
 #include "platform/tcp_stream.h"
 
 namespace sn::manager {

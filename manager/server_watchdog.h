@@ -6,7 +6,7 @@
 #include <string>
 #include <thread>
 
-#include "common/server_probe.h"
+#include "common/protocol/server_probe.h"
 #include "platform/clock.h"
 
 namespace sn::manager {

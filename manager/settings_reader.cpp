@@ -1,7 +1,7 @@
 #include "manager/settings_reader.h"
 
-#include "common/number_list.h"
-#include "common/settings_file.h"
+#include "common/settings/settings_file.h"
+#include "common/text/number_list.h"
 
 namespace sn::manager {
 namespace {

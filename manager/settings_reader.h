@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "common/settings_data.h"
+#include "common/settings/settings_data.h"
 #include "manager/settings_thread.h"
 
 namespace sn::manager {

@@ -6,7 +6,7 @@
 #include <string>
 #include <thread>
 
-#include "common/log_file.h"
+#include "common/system/log_file.h"
 #include "manager/manager_state.h"
 #include "manager/worker_control.h"
 #include "platform/folder_watcher.h"

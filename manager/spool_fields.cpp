@@ -1,6 +1,6 @@
 #include "manager/spool_fields.h"
 
-#include "common/store_path.h"
+#include "common/recording/store_path.h"
 
 namespace sn::manager {
 

@@ -3,7 +3,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
-#include "common/spool_name.h"
+#include "common/recording/spool_name.h"
 #include "manager/finished_recording.h"
 
 namespace sn::manager {
@@ -55,6 +55,7 @@ void SpoolWatcher::Start(std::unique_ptr<FolderWatcher> watcher) {
   watcher_ = std::move(watcher);
   for (int i = 0; i < options_.workers; ++i)
     workers_.emplace_back([this](std::stop_token stop) { WorkerLoop(stop); });
+  lookupTimer_ = std::jthread([this](std::stop_token stop) { LookupTimerLoop(stop); });
   // What was finished before the watch began, and what the last run left; the watch is
   // already on, so a rename during the scan is not lost either.
   Rescan();
@@ -67,11 +68,19 @@ void SpoolWatcher::Stop() {
   started_ = false;
   watch_.request_stop();
   timer_.request_stop();
+  lookupTimer_.request_stop();  // waiting look-ups end now: their recordings stay in the spool
   if (watch_.joinable()) watch_.join();
   if (timer_.joinable()) timer_.join();
+  if (lookupTimer_.joinable()) lookupTimer_.join();
   for (auto& worker : workers_) worker.request_stop();
   cv_.notify_all();
   workers_.clear();  // joins: jobs under way end first
+  // What was queued or waiting stays in the spool; a later start takes it up by its scan.
+  std::lock_guard lock(mu_);
+  for (const auto& w : waiting_) inFlight_.erase(w.job.spoolName);
+  for (const auto& job : queue_) inFlight_.erase(job.spoolName);
+  waiting_.clear();
+  queue_.clear();
 }
 
 void SpoolWatcher::WatchLoop(std::stop_token stop) {
@@ -83,6 +92,27 @@ void SpoolWatcher::WatchLoop(std::stop_token stop) {
 
 void SpoolWatcher::TimerLoop(std::stop_token stop) {
   while (clock_.SleepFor(options_.rescanEvery, stop)) Rescan();
+}
+
+void SpoolWatcher::LookupTimerLoop(std::stop_token stop) {
+  std::unique_lock lock(mu_);
+  while (waitingCv_.wait(lock, stop, [this] { return !waiting_.empty(); }) &&
+         !stop.stop_requested()) {
+    const auto now = clock_.Monotonic();
+    const auto due = waiting_.front().due;
+    if (due > now) {
+      lock.unlock();
+      const auto pause = std::chrono::ceil<Clock::Duration>(due - now);
+      if (!clock_.SleepFor(pause, stop)) return;
+      lock.lock();
+      continue;
+    }
+    while (!waiting_.empty() && waiting_.front().due <= now) {
+      queue_.push_back(std::move(waiting_.front().job));
+      waiting_.pop_front();
+    }
+    cv_.notify_all();
+  }
 }
 
 void SpoolWatcher::OnEvent(const FolderEvent& event) {
@@ -159,6 +189,7 @@ void SpoolWatcher::Offer(const std::string& name) {
     std::lock_guard lock(mu_);
     const auto retry = retries_.find(name);
     if (retry != retries_.end()) job.attempt = retry->second.attempt;
+    job.acceptedAt = clock_.Now();
     reported_.erase(name);
     inFlight_.insert(name);
     queue_.push_back(std::move(job));
@@ -171,7 +202,9 @@ void SpoolWatcher::WorkerLoop(std::stop_token stop) {
     RecordingJob job;
     {
       std::unique_lock lock(mu_);
-      if (!cv_.wait(lock, stop, [this] { return !queue_.empty(); })) return;
+      // A stop leaves the queued recordings in the spool for the next start.
+      if (!cv_.wait(lock, stop, [this] { return !queue_.empty(); }) || stop.stop_requested())
+        return;
       job = std::move(queue_.front());
       queue_.pop_front();
     }
@@ -180,6 +213,15 @@ void SpoolWatcher::WorkerLoop(std::stop_token stop) {
       result = handler_(job);
     } catch (...) {
       log_.Write("Ошибка обработки записи: " + job.spoolName);
+    }
+    if (result == ProcessResult::kLookUpLater) {
+      // Still in hand, but off this worker until the next try is due.
+      {
+        std::lock_guard lock(mu_);
+        waiting_.push_back({std::move(job), clock_.Monotonic() + options_.lookupPause});
+      }
+      waitingCv_.notify_one();
+      continue;
     }
     const bool giveUp = result == ProcessResult::kDone ||
                         (result == ProcessResult::kFailed && job.attempt >= kMaxProcessAttempts);

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "common/log_file.h"
+#include "common/system/log_file.h"
 #include "manager/manager_state.h"
 #include "platform/clock.h"
 #include "platform/folder_watcher.h"
@@ -38,12 +38,17 @@ struct SpoolWatcherOptions {
   Clock::Duration rescanEvery = std::chrono::seconds(30);
   // A recording the processor could not file now waits this long before it is taken again.
   Clock::Duration retryPause = kProcessRetryPause;
+  // A recording whose number look-up asked for its next try waits this long, off the workers.
+  Clock::Duration lookupPause = kLookupPause;
 };
 
 // The spool watcher (`ServiceTh`): every finished recording ("0" name) renamed into
 // TempData, and every one a scan finds there (at start, after a notice overflow, and
 // periodically), is parsed, looked up in its family's device table and handed to a pool of
-// workers. A recording is in hand at most once at a time. One the processor asks to retry is
+// workers. A recording whose number look-up waits for its next try leaves its worker and is
+// handed over again after the look-up pause, so that waiting look-ups never hold up other
+// recordings; a stop ends those waits at once. A recording is in hand at most once at a time.
+// One the processor asks to retry is
 // taken again by a scan after the retry pause; one that failed, likewise up to
 // kMaxProcessAttempts times, and then (like one the processor called done but left in the
 // spool) not again while that file stays. Names that do not parse and unknown serials are
@@ -60,7 +65,8 @@ class SpoolWatcher {
   // `watcher` is null, when TempData cannot be watched) the watch. The watcher must already
   // be watching when it is given here, so that nothing renamed during the scan is missed.
   void Start(std::unique_ptr<FolderWatcher> watcher);
-  // Ends the watch and the scans; waits for the jobs under way; queued ones stay in the spool.
+  // Ends the watch, the scans and the look-up waits; waits for the jobs under way; queued and
+  // waiting ones stay in the spool.
   void Stop();
 
   // Scans TempData now.
@@ -77,6 +83,7 @@ class SpoolWatcher {
   void WorkerLoop(std::stop_token stop);
   void WatchLoop(std::stop_token stop);
   void TimerLoop(std::stop_token stop);
+  void LookupTimerLoop(std::stop_token stop);
   void OnEvent(const FolderEvent& event);
   void ReportOnce(const std::string& name, const std::string& message);
 
@@ -91,6 +98,12 @@ class SpoolWatcher {
   mutable std::mutex mu_;
   std::condition_variable_any cv_;
   std::deque<RecordingJob> queue_;
+  struct Waiting {
+    RecordingJob job;
+    std::chrono::steady_clock::time_point due;
+  };
+  std::deque<Waiting> waiting_;  // look-ups between tries, due in order (one pause for all)
+  std::condition_variable_any waitingCv_;
   std::set<std::string> inFlight_;  // queued or being processed
   struct Retry {
     int attempt = 1;  // of the next hand-over
@@ -103,6 +116,7 @@ class SpoolWatcher {
 
   std::vector<std::jthread> workers_;
   std::jthread timer_;
+  std::jthread lookupTimer_;
   std::jthread watch_;
   bool started_ = false;
 };

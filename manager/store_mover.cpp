@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "common/recording_trailer.h"
-#include "common/store_path.h"
+#include "common/recording/recording_trailer.h"
+#include "common/recording/store_path.h"
 
 namespace sn::manager {
 namespace {

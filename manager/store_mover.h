@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "common/timed_lock.h"
+#include "common/system/timed_lock.h"
 #include "platform/clock.h"
 
 namespace sn::manager {

@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "common/spool_header.h"
-#include "common/spool_name.h"
+#include "common/recording/spool_header.h"
+#include "common/recording/spool_name.h"
 
 namespace sn::manager {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "common/date_time_text.h"
+#include "common/text/date_time_text.h"
 #include "manager/manager_log.h"
 #include "manager/transfer_splitter.h"
 

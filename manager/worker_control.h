@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "common/log_file.h"
+#include "common/system/log_file.h"
 #include "manager/manager_state.h"
 
 namespace sn::manager {

@@ -6,12 +6,42 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstdlib>
+#include <map>
+#include <memory>
 
 namespace sn {
 namespace {
 
 constexpr Clock::Duration kPollInterval{10};
+
+// Threads of this process wait for a name here, on a condition variable, so that they are woken
+// when it is released instead of polling the lock file; only the thread that passes the gate
+// takes the flock, which excludes the other processes.
+struct Gate {
+  std::mutex mu;
+  std::condition_variable cv;
+  bool busy = false;
+};
+
+Gate& GateOf(const std::string& path) {
+  static std::mutex registryMu;
+  // A few fixed names per process; never freed, so that no exit order can matter.
+  static auto* gates = new std::map<std::string, std::unique_ptr<Gate>>;
+  std::lock_guard lock(registryMu);
+  auto& gate = (*gates)[path];
+  if (!gate) gate = std::make_unique<Gate>();
+  return *gate;
+}
+
+void Leave(Gate& gate) {
+  {
+    std::lock_guard lock(gate.mu);
+    gate.busy = false;
+  }
+  gate.cv.notify_one();
+}
 
 // A name is one plain file name: it must not reach outside the locks folder.
 bool IsPlainName(const std::string& name) {
@@ -38,7 +68,9 @@ NamedMutex::NamedMutex(std::string folder, const std::string& name, bool machine
 }
 
 NamedMutex::~NamedMutex() {
-  if (fd_ >= 0) close(fd_);
+  if (fd_ < 0) return;
+  close(fd_);
+  Leave(GateOf(path_));
 }
 
 int NamedMutex::OpenLockFile() const {
@@ -79,16 +111,36 @@ NamedMutex::Result NamedMutex::Acquire(bool timed, Clock::Duration timeout) {
   const int fd = OpenLockFile();
   if (fd < 0) return Result::kFailed;
   const auto deadline = clock_.Monotonic() + timeout;
+  Gate& gate = GateOf(path_);
+  {
+    std::unique_lock lock(gate.mu);
+    while (gate.busy) {
+      if (!timed) {
+        gate.cv.wait(lock);
+      } else if (clock_.Monotonic() >= deadline) {
+        close(fd);
+        return Result::kTimedOut;
+      } else if (&clock_ == &SystemClock()) {
+        gate.cv.wait_until(lock, deadline);
+      } else {
+        // An injected clock's time passes only on its own sleeps.
+        lock.unlock();
+        clock_.SleepFor(kPollInterval);
+        lock.lock();
+      }
+    }
+    gate.busy = true;
+  }
+  // Another process may hold the name: a plain wait blocks in flock, a timed one retries until
+  // its time-out.
   for (;;) {
     if (flock(fd, timed ? LOCK_EX | LOCK_NB : LOCK_EX) == 0) break;
     if (errno == EINTR) continue;
-    if (errno != EWOULDBLOCK) {
+    if (errno != EWOULDBLOCK || clock_.Monotonic() >= deadline) {
+      const bool wouldBlock = errno == EWOULDBLOCK;
       close(fd);
-      return Result::kFailed;
-    }
-    if (clock_.Monotonic() >= deadline) {
-      close(fd);
-      return Result::kTimedOut;
+      Leave(gate);
+      return wouldBlock ? Result::kTimedOut : Result::kFailed;
     }
     clock_.SleepFor(kPollInterval);
   }
@@ -114,6 +166,7 @@ void NamedMutex::Unlock() {
   close(fd_);  // closing the only descriptor of this open file releases the flock
   fd_ = -1;
   owner_ = std::thread::id();
+  Leave(GateOf(path_));
 }
 
 }  // namespace sn

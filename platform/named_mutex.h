@@ -7,10 +7,10 @@
 
 namespace sn {
 
-// A lock shared by name between threads and processes: flock on a lock file. Every
-// acquisition opens its own descriptor, so two threads of one process exclude each other as
-// two processes do. The owning thread may lock again (it counts, as a Windows mutex does);
-// a holder that dies releases it.
+// A lock shared by name between threads and processes: flock on a lock file. Threads of one
+// process queue for a name in the process first (woken on release, no polling); the one that
+// passes takes the flock on a descriptor of its own, which excludes the other processes. The owning
+// thread may lock again (it counts, as a Windows mutex does); a holder that dies releases it.
 class NamedMutex {
  public:
   enum class Result {
@@ -32,7 +32,9 @@ class NamedMutex {
 
   // Waits without time-out.
   Result Lock();
-  // Polls every 10 ms on the clock until `timeout` has passed; a zero time-out tries once.
+  // Waits until `timeout` has passed on the clock; a zero time-out tries once. Threads of this
+  // process are woken when the holder releases; a holder in another process is polled for
+  // every 10 ms.
   Result TryLockFor(Clock::Duration timeout);
   // Releases one level of the calling thread's hold; a thread that does not hold it is ignored.
   void Unlock();

@@ -2,9 +2,11 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 namespace sn {
 
@@ -25,6 +27,25 @@ SingleInstance::Result SingleInstance::Acquire(const std::string& lockFile) {
   }
   fd_ = fd;
   return Result::kAcquired;
+}
+
+SingleInstance::Result SingleInstance::AcquirePerLogon(const std::string& name) {
+  const std::string folder = PerLogonLockFolder();
+  if (folder.empty() || name.empty() || name.find('/') != std::string::npos) return Result::kFailed;
+  return Acquire(folder + "/" + name);
+}
+
+std::string PerLogonLockFolder() {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime != nullptr && runtime[0] == '/') return runtime;
+  const std::string folder = "/tmp/sonaro-" + std::to_string(getuid());
+  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
+  // Someone else's folder or a link in its place would let another user hold our guard.
+  struct stat st {};
+  if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() ||
+      (st.st_mode & 0077) != 0)
+    return {};
+  return folder;
 }
 
 }  // namespace sn

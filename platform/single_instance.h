@@ -20,10 +20,17 @@ class SingleInstance {
 
   // Takes `lockFile`, created (mode 0660) when missing; does not wait.
   Result Acquire(const std::string& lockFile);
+  // Takes the per-logon guard `name` ("mutexsnconsole", "mutexsnlaun") in PerLogonLockFolder().
+  Result AcquirePerLogon(const std::string& name);
   bool held() const { return fd_ >= 0; }
 
  private:
   int fd_ = -1;
 };
+
+// Where per-logon guards live: $XDG_RUNTIME_DIR, or when that is unset a private folder
+// /tmp/sonaro-UID (mode 0700, owned by this user; anything else there is refused). Empty when
+// neither can be used.
+std::string PerLogonLockFolder();
 
 }  // namespace sn

@@ -2,7 +2,7 @@
 
 #include "common/protocol/live_and_watchdog.h"
 #include "common/protocol/message_codec.h"
-#include "common/server_probe.h"
+#include "common/protocol/server_probe.h"
 
 namespace sn::server {
 namespace {

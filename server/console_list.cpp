@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "common/atomic_file.h"
+#include "common/system/atomic_file.h"
 
 namespace sn::server {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "common/log_file.h"
+#include "common/system/log_file.h"
 #include "server/console_list_file.h"
 
 namespace sn::server {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "common/text_codec.h"
+#include "common/text/text_codec.h"
 
 namespace sn::server {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "common/log_file.h"
+#include "common/system/log_file.h"
 #include "platform/clock.h"
 #include "platform/processes.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "common/cti_legs.h"
+#include "common/recording/cti_legs.h"
 #include "common/protocol/login_messages.h"
 #include "common/protocol/pushes.h"
 #include "platform/clock.h"

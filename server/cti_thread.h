@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "common/cti_event_folder.h"
-#include "common/cti_legs.h"
+#include "common/recording/cti_event_folder.h"
+#include "common/recording/cti_legs.h"
 #include "platform/clock.h"
 #include "platform/folder_watcher.h"
 #include "server/server_parts.h"

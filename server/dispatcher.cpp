@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "common/command_field.h"
+#include "common/protocol/command_field.h"
 #include "server/peer_rights.h"
 
 namespace sn::server {

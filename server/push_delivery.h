@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "common/log_file.h"
+#include "common/system/log_file.h"
 #include "server/console_list.h"
 
 namespace sn::server {

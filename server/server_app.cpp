@@ -6,8 +6,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "common/install_path.h"
-#include "common/server_probe.h"
+#include "common/protocol/server_probe.h"
+#include "common/system/install_path.h"
 #include "platform/database.h"
 
 namespace sn::server {

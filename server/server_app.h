@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "common/password_hash.h"
+#include "common/settings/password_hash.h"
 #include "platform/processes.h"
 #include "platform/single_instance.h"
 #include "platform/tcp_server.h"

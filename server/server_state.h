@@ -3,10 +3,10 @@
 #include <mutex>
 #include <string>
 
-#include "common/language_table.h"
-#include "common/log_file.h"
-#include "common/settings_data.h"
-#include "common/settings_file.h"
+#include "common/settings/language_table.h"
+#include "common/settings/settings_data.h"
+#include "common/settings/settings_file.h"
+#include "common/system/log_file.h"
 #include "server/console_list.h"
 #include "server/cti_line_table.h"
 #include "server/listener_list.h"

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <set>
 
-#include "common/log_file.h"
+#include "common/system/log_file.h"
 
 namespace sn::service {
 namespace {

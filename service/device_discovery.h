@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "common/device_table.h"
+#include "common/settings/device_table.h"
 #include "platform/clock.h"
 #include "platform/recorder_driver.h"
 #include "service/present_serials.h"

@@ -8,7 +8,7 @@
 
 #include <cerrno>
 
-#include "common/spool_name.h"
+#include "common/recording/spool_name.h"
 
 namespace sn::service {
 namespace {

@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <set>
 
-#include "common/date_time_text.h"
-#include "common/spool_header.h"
-#include "common/spool_name.h"
+#include "common/recording/spool_header.h"
+#include "common/recording/spool_name.h"
+#include "common/text/date_time_text.h"
 #include "service/hand_over.h"
 
 namespace sn::service {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "common/device_table.h"
-#include "common/log_file.h"
+#include "common/settings/device_table.h"
+#include "common/system/log_file.h"
 #include "platform/clock.h"
 
 namespace sn::service {

@@ -7,9 +7,9 @@
 
 #include <optional>
 
-#include "common/device_table.h"
-#include "common/spool_header.h"
-#include "common/spool_name.h"
+#include "common/recording/spool_header.h"
+#include "common/recording/spool_name.h"
+#include "common/settings/device_table.h"
 #include "service/hand_over.h"
 
 namespace sn::service {

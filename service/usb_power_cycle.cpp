@@ -3,7 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "common/log_file.h"
+#include "common/system/log_file.h"
 
 namespace sn::service {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "common/audio_g711.h"
+#include "common/audio/audio_g711.h"
 
 namespace sn::tools {
 

@@ -8,7 +8,7 @@
 #include <chrono>
 #include <cstring>
 
-#include "common/text_codec.h"
+#include "common/text/text_codec.h"
 
 namespace sn::tools {
 namespace {

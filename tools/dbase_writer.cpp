@@ -8,7 +8,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "common/text_codec.h"
+#include "common/text/text_codec.h"
 
 namespace sn::tools {
 namespace {

@@ -9,10 +9,10 @@
 #include <ostream>
 #include <string_view>
 
-#include "common/atomic_file.h"
-#include "common/codec_enumeration.h"
-#include "common/program_usage.h"
-#include "common/settings_file.h"
+#include "common/audio/codec_enumeration.h"
+#include "common/settings/settings_file.h"
+#include "common/system/atomic_file.h"
+#include "common/system/program_usage.h"
 
 namespace sn::tools {
 namespace {

@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "common/password_hash.h"
-#include "common/settings_data.h"
+#include "common/settings/password_hash.h"
+#include "common/settings/settings_data.h"
 
 namespace sn::tools {
 

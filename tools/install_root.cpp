@@ -13,8 +13,8 @@
 #include <iterator>
 #include <system_error>
 
-#include "common/calls_schema.h"
-#include "common/language_table.h"
+#include "common/recording/calls_schema.h"
+#include "common/settings/language_table.h"
 #include "platform/database.h"
 #include "platform/desktop_entry.h"
 

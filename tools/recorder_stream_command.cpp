@@ -6,8 +6,8 @@
 #include <optional>
 #include <ostream>
 
-#include "common/device_table.h"
-#include "common/program_usage.h"
+#include "common/settings/device_table.h"
+#include "common/system/program_usage.h"
 #include "tools/stream_generator.h"
 #include "tools/stream_output.h"
 

@@ -6,9 +6,9 @@
 #include <optional>
 #include <ostream>
 
-#include "common/atomic_file.h"
-#include "common/program_usage.h"
-#include "common/settings_file.h"
+#include "common/settings/settings_file.h"
+#include "common/system/atomic_file.h"
+#include "common/system/program_usage.h"
 
 namespace sn::tools {
 namespace {

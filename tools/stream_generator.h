@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "common/device_table.h"
+#include "common/settings/device_table.h"
 #include "tools/call_script.h"
 
 namespace sn::tools {

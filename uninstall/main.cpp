@@ -4,8 +4,8 @@
 #include <QApplication>
 #include <QMessageBox>
 
-#include "common/install_path.h"
-#include "common/program_usage.h"
+#include "common/system/install_path.h"
+#include "common/system/program_usage.h"
 #include "platform/autorun.h"
 #include "platform/registry.h"
 #include "platform/service_control.h"

@@ -2,8 +2,8 @@
 
 #include <charconv>
 
-#include "common/fixed_width_field.h"
 #include "common/protocol/decode_result.h"
+#include "common/protocol/fixed_width_field.h"
 
 namespace sn {
 

@@ -3,7 +3,7 @@
 #include <span>
 #include <stdexcept>
 
-#include "common/fixed_width_field.h"
+#include "common/protocol/fixed_width_field.h"
 
 namespace sn {
 

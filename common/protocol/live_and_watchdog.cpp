@@ -1,7 +1,7 @@
 #include "common/protocol/live_and_watchdog.h"
 
-#include "common/server_probe.h"
-#include "common/text_codec.h"
+#include "common/protocol/server_probe.h"
+#include "common/text/text_codec.h"
 
 namespace sn {
 

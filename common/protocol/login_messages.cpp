@@ -1,7 +1,7 @@
 #include "common/protocol/login_messages.h"
 
-#include "common/device_table.h"
 #include "common/protocol/wire_records.h"
+#include "common/settings/device_table.h"
 
 namespace sn {
 

@@ -1,6 +1,6 @@
 #include "common/protocol/pushes.h"
 
-#include "common/device_table.h"
+#include "common/settings/device_table.h"
 
 namespace sn {
 

@@ -2,10 +2,10 @@
 #include <cstddef>
 #include <string>
 
-#include "common/audio_format.h"
+#include "common/audio/audio_format.h"
 #include "common/protocol/field_reader.h"
 #include "common/protocol/field_writer.h"
-#include "common/settings_data.h"
+#include "common/settings/settings_data.h"
 
 namespace sn {
 

@@ -3,7 +3,7 @@
 
 #include "common/protocol/field_reader.h"
 #include "common/protocol/field_writer.h"
-#include "common/settings_data.h"
+#include "common/settings/settings_data.h"
 
 namespace sn {
 

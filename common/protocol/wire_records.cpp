@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "common/fixed_width_field.h"
 #include "common/protocol/decode_result.h"
+#include "common/protocol/fixed_width_field.h"
 
 namespace sn {
 

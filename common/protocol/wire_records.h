@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "common/audio_format.h"
-#include "common/codec_enumeration.h"
+#include "common/audio/audio_format.h"
+#include "common/audio/codec_enumeration.h"
 #include "common/protocol/field_reader.h"
 #include "common/protocol/field_writer.h"
-#include "common/settings_data.h"
+#include "common/settings/settings_data.h"
 
 namespace sn {
 

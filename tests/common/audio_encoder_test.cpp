@@ -1,11 +1,11 @@
-#include "common/audio_encoder.h"
+#include "common/audio/audio_encoder.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
 
-#include "common/stored_wav_writer.h"
+#include "common/audio/stored_wav_writer.h"
 #include "support/audio_formats.h"
 #include "support/audio_oracle.h"
 #include "support/temp_dir.h"

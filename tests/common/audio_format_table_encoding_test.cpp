@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "common/audio_encoder.h"
-#include "common/audio_format_table.h"
-#include "common/codec_enumeration.h"
-#include "common/stored_wav_writer.h"
+#include "common/audio/audio_encoder.h"
+#include "common/audio/audio_format_table.h"
+#include "common/audio/codec_enumeration.h"
+#include "common/audio/stored_wav_writer.h"
 #include "support/audio_oracle.h"
 #include "support/temp_dir.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "common/audio_g711.h"
+#include "common/audio/audio_g711.h"
 
 namespace sn {
 namespace {

@@ -1,4 +1,4 @@
-#include "common/calls_schema.h"
+#include "common/recording/calls_schema.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "common/codec_enumeration.h"
+#include "common/audio/codec_enumeration.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <tuple>
 #include <vector>
 
-#include "common/audio_format_table.h"
+#include "common/audio/audio_format_table.h"
 
 namespace sn {
 namespace {

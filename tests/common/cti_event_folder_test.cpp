@@ -1,4 +1,4 @@
-#include "common/cti_event_folder.h"
+#include "common/recording/cti_event_folder.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

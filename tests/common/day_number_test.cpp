@@ -1,4 +1,4 @@
-#include "common/day_number.h"
+#include "common/text/day_number.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "common/device_table.h"
+#include "common/settings/device_table.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "common/fixed_width_field.h"
+#include "common/protocol/fixed_width_field.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "common/command_field.h"
+#include "common/protocol/command_field.h"
 #include "support/loopback.h"
 
 namespace sn {

@@ -1,4 +1,4 @@
-#include "common/install_path.h"
+#include "common/system/install_path.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "common/language_table.h"
+#include "common/settings/language_table.h"
 
 #include <gtest/gtest.h>
 
-#include "common/text_codec.h"
+#include "common/text/text_codec.h"
 #include "support/temp_dir.h"
 
 namespace sn {

@@ -1,4 +1,4 @@
-#include "common/number_list.h"
+#include "common/text/number_list.h"
 
 #include <gtest/gtest.h>
 

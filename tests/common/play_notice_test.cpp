@@ -1,13 +1,13 @@
-#include "common/play_notice.h"
+#include "common/recording/play_notice.h"
 
 #include <gtest/gtest.h>
 
 #include <future>
 #include <thread>
 
-#include "common/named_timed_lock.h"
+#include "common/system/named_timed_lock.h"
 
-#include "common/recording_trailer.h"
+#include "common/recording/recording_trailer.h"
 #include "support/temp_dir.h"
 
 namespace sn {

@@ -1,4 +1,4 @@
-#include "common/recording_trailer.h"
+#include "common/recording/recording_trailer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "common/seconds_to_time_text.h"
+#include "common/text/seconds_to_time_text.h"
 
 #include <gtest/gtest.h>
 

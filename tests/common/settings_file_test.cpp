@@ -1,14 +1,14 @@
-#include "common/settings_file.h"
+#include "common/settings/settings_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <string>
 
-#include "common/audio_format_table.h"
-#include "common/codec_enumeration.h"
-#include "common/password_hash.h"
-#include "common/settings_scrambler.h"
+#include "common/audio/audio_format_table.h"
+#include "common/audio/codec_enumeration.h"
+#include "common/settings/password_hash.h"
+#include "common/settings/settings_scrambler.h"
 #include "platform/clock.h"
 #include "support/temp_dir.h"
 

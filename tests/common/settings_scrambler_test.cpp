@@ -1,4 +1,4 @@
-#include "common/settings_scrambler.h"
+#include "common/settings/settings_scrambler.h"
 
 #include <gtest/gtest.h>
 

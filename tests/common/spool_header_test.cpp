@@ -1,4 +1,4 @@
-#include "common/spool_header.h"
+#include "common/recording/spool_header.h"
 
 #include <gtest/gtest.h>
 

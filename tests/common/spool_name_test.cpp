@@ -1,4 +1,4 @@
-#include "common/spool_name.h"
+#include "common/recording/spool_name.h"
 
 #include <gtest/gtest.h>
 

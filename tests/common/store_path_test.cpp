@@ -1,4 +1,4 @@
-#include "common/store_path.h"
+#include "common/recording/store_path.h"
 
 #include <gtest/gtest.h>
 

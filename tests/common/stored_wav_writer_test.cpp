@@ -1,4 +1,4 @@
-#include "common/stored_wav_writer.h"
+#include "common/audio/stored_wav_writer.h"
 
 #include <gtest/gtest.h>
 

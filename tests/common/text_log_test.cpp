@@ -5,9 +5,9 @@
 #include <thread>
 #include <vector>
 
-#include "common/date_time_text.h"
-#include "common/log_file.h"
-#include "common/text_codec.h"
+#include "common/system/log_file.h"
+#include "common/text/date_time_text.h"
+#include "common/text/text_codec.h"
 #include "support/temp_dir.h"
 
 namespace sn {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/settings_file.h"
+#include "common/settings/settings_file.h"
 #include "platform/database.h"
 #include "support/wait_until.h"
 #include "tools/first_settings.h"
@@ -34,7 +34,22 @@ void ManualClock::SleepFor(Duration d) {
   base_.SleepFor(d);
 }
 
-bool ManualClock::SleepFor(Duration, std::stop_token stop) {
+bool ManualClock::SleepFor(Duration d, std::stop_token stop) {
+  if (d == std::chrono::seconds(1)) {  // the spool watcher's pause between look-up tries
+    {
+      std::unique_lock lock(mu_);
+      if (held_ && d == *held_) {
+        ++waiting_;
+        cv_.notify_all();
+        const bool released = cv_.wait(lock, stop, [this] { return released_ > 0; });
+        --waiting_;
+        if (!released) return false;
+        --released_;
+      }
+    }
+    base_.SleepFor(d);
+    return !stop.stop_requested();
+  }
   std::mutex mu;
   std::condition_variable_any cv;
   std::unique_lock lock(mu);

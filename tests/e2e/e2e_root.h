@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "common/calls_schema.h"
-#include "common/device_table.h"
-#include "common/settings_data.h"
+#include "common/recording/calls_schema.h"
+#include "common/settings/device_table.h"
+#include "common/settings/settings_data.h"
 #include "manager/manager_app.h"
 #include "platform/clock.h"
 #include "support/temp_dir.h"
@@ -17,15 +17,16 @@
 namespace sn::e2e {
 
 // The manager's clock in these runs: time moves only when the test says so or when a retry
-// or a look-up pauses (those pauses pass at once), while the periodic loops (spool rescans,
-// the watchdog, retention) sleep until the program stops, so nothing runs that the test did
-// not ask for. Pauses of one chosen length can be held until the test lets each one pass.
+// or a look-up pauses (those pauses pass at once; the look-up's one-second pauses also end at
+// a stop), while the periodic loops (spool rescans, the watchdog, retention) sleep until the
+// program stops, so nothing runs that the test did not ask for. Pauses of one chosen length
+// can be held until the test lets each one pass.
 class ManualClock : public Clock {
  public:
   WallTime Now() const override { return base_.Now(); }
   std::chrono::steady_clock::time_point Monotonic() const override { return base_.Monotonic(); }
   void SleepFor(Duration d) override;
-  bool SleepFor(Duration, std::stop_token stop) override;
+  bool SleepFor(Duration d, std::stop_token stop) override;
   void Advance(Duration d) { base_.Advance(d); }
 
   // From now on pauses of exactly `d` wait for ReleaseOne.
@@ -40,7 +41,7 @@ class ManualClock : public Clock {
  private:
   FakeClock base_;
   std::mutex mu_;
-  std::condition_variable cv_;
+  std::condition_variable_any cv_;
   std::optional<Duration> held_;
   int waiting_ = 0;
   int released_ = 0;

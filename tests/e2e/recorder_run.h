@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "common/device_table.h"
+#include "common/settings/device_table.h"
 #include "platform/clock.h"
 
 namespace sn::e2e {

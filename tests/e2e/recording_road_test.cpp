@@ -8,8 +8,8 @@
 #include <map>
 #include <set>
 
-#include "common/seconds_to_time_text.h"
-#include "common/settings_file.h"
+#include "common/settings/settings_file.h"
+#include "common/text/seconds_to_time_text.h"
 #include "platform/database.h"
 #include "platform/processes.h"
 #include "replay_recorders.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "common/device_table.h"
+#include "common/settings/device_table.h"
 
 namespace sn::test {
 

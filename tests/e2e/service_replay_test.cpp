@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <map>
 
-#include "common/device_table.h"
+#include "common/settings/device_table.h"
 #include "replay_recorders.h"
 #include "support/service_root.h"
 #include "support/wait_until.h"

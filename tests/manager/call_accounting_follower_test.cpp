@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "common/date_time_text.h"
+#include "common/text/date_time_text.h"
 #include "platform/fake_folder_watcher.h"
 #include "support/temp_dir.h"
 #include "support/wait_until.h"

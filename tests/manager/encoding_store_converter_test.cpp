@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/recording_trailer.h"
+#include "common/recording/recording_trailer.h"
 #include "manager/store_mover.h"
 #include "support/temp_dir.h"
 

@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "common/settings_file.h"
-#include "common/spool_header.h"
+#include "common/recording/spool_header.h"
+#include "common/settings/settings_file.h"
 #include "spine_fixtures.h"
 #include "support/wait_until.h"
 

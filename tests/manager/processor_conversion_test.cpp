@@ -4,9 +4,9 @@
 #include <cmath>
 #include <numbers>
 
-#include "common/audio_format_table.h"
-#include "common/audio_g711.h"
-#include "common/settings_file.h"
+#include "common/audio/audio_format_table.h"
+#include "common/audio/audio_g711.h"
+#include "common/settings/settings_file.h"
 #include "manager/encoding_store_converter.h"
 #include "processor_fixture.h"
 #include "support/audio_oracle.h"

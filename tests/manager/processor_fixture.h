@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <stop_token>
 #include <string>
 #include <vector>
 
-#include "common/calls_schema.h"
-#include "common/play_notice.h"
-#include "common/recording_trailer.h"
+#include "common/recording/calls_schema.h"
+#include "common/recording/play_notice.h"
+#include "common/recording/recording_trailer.h"
 #include "manager/recording_processor.h"
 #include "manager/transfer_split.h"
 #include "support/temp_dir.h"
@@ -45,6 +48,74 @@ class RoutedConverter : public StoreConverter {
   StoreConverter* to;
 };
 
+// A fake clock whose short pauses can be held at a gate: with the gate closed, a pause of
+// `gatedUpTo` or less waits until the gate opens (a stop-token pause also ends at its stop);
+// longer stop-token pauses (periodic scans) last until their stop. Open by default: then it
+// is a FakeClock whose stop-token pauses up to `gatedUpTo` pass at once.
+class GatedClock : public FakeClock {
+ public:
+  static constexpr Duration gatedUpTo{5000};
+  void SleepFor(Duration d) override {
+    Hold(d, std::stop_token());
+    FakeClock::SleepFor(d);
+  }
+  bool SleepFor(Duration d, std::stop_token stop) override {
+    if (d > gatedUpTo) {
+      std::unique_lock lock(mu_);
+      cv_.wait(lock, stop, [] { return false; });
+      return false;
+    }
+    if (!Hold(d, stop)) return false;
+    return FakeClock::SleepFor(d, stop);
+  }
+  void Close() {
+    std::lock_guard lock(mu_);
+    open_ = false;
+  }
+  void Open() {
+    std::lock_guard lock(mu_);
+    open_ = true;
+    cv_.notify_all();
+  }
+  // Pauses waiting at the closed gate.
+  int held() {
+    std::lock_guard lock(mu_);
+    return held_;
+  }
+
+ private:
+  bool Hold(Duration d, std::stop_token stop) {
+    std::unique_lock lock(mu_);
+    if (d > gatedUpTo || open_) return true;
+    ++held_;
+    const bool opened = cv_.wait(lock, stop, [this] { return open_; });
+    --held_;
+    return opened;
+  }
+  std::mutex mu_;
+  std::condition_variable_any cv_;
+  bool open_ = true;
+  int held_ = 0;
+};
+
+// Hands jobs to the processor as the spool watcher does: a look-up waiting for its next try
+// is handed over again after its pause, which passes on the clock.
+class WatcherLikeDriver {
+ public:
+  WatcherLikeDriver(RecordingProcessor& target, Clock& clock) : target_(target), clock_(clock) {}
+  ProcessResult Process(const RecordingJob& job) {
+    for (;;) {
+      const ProcessResult r = target_.Process(job);
+      if (r != ProcessResult::kLookUpLater) return r;
+      clock_.SleepFor(kLookupPause);
+    }
+  }
+
+ private:
+  RecordingProcessor& target_;
+  Clock& clock_;
+};
+
 // A manager folder with its spool and device tables, a store folder and a calls database in a
 // temporary root, and a processor working on them.
 class ProcessorTest : public ::testing::Test {
@@ -54,8 +125,8 @@ class ProcessorTest : public ::testing::Test {
         log(managerDir, clock),
         rows(log),
         notices(managerDir + "/TempData", noticeLock),
-        processor(ProcessorEnv{managerDir, settings, lists, clock, log, rows, notices, storeLock,
-                               route, splitter}) {
+        fileProcessor(Env()),
+        processor(fileProcessor, clock) {
     ::mkdir(managerDir.c_str(), 0755);
     ::mkdir((managerDir + "/TempData").c_str(), 0755);
     ::mkdir((root / "rec").c_str(), 0755);
@@ -82,6 +153,10 @@ class ProcessorTest : public ::testing::Test {
     settings.Replace(base);
   }
 
+  ProcessorEnv Env() {
+    return ProcessorEnv{managerDir, settings, lists,     clock, log,
+                        rows,       notices,  storeLock, route, splitter};
+  }
   void Use(const ManagerSettings& s) { settings.Replace(s); }
 
   // A finished spool recording: the family's header length of "RIFF..." and then audio bytes.
@@ -129,7 +204,7 @@ class ProcessorTest : public ::testing::Test {
 
   test::TempDir root;
   std::string managerDir;
-  FakeClock clock;
+  GatedClock clock;
   SettingsCache settings;
   CallLists lists;
   ManagerLog log;
@@ -139,7 +214,8 @@ class ProcessorTest : public ::testing::Test {
   ScriptedConverter converter;
   RoutedConverter route{&converter};
   SpoolTransferSplitter splitter{managerDir, log};
-  FileRecordingProcessor processor;
+  FileRecordingProcessor fileProcessor;
+  WatcherLikeDriver processor;
   ManagerSettings base;
 };
 

@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include "common/calls_schema.h"
-#include "common/date_time_text.h"
-#include "common/play_notice.h"
-#include "common/recording_trailer.h"
+#include "common/recording/calls_schema.h"
+#include "common/recording/play_notice.h"
+#include "common/recording/recording_trailer.h"
+#include "common/text/date_time_text.h"
 #include "processor_fixture.h"
 #include "support/temp_dir.h"
 

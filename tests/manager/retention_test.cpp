@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 #include <filesystem>
 
-#include "common/calls_schema.h"
-#include "common/date_time_text.h"
-#include "common/store_path.h"
+#include "common/recording/calls_schema.h"
+#include "common/recording/store_path.h"
+#include "common/text/date_time_text.h"
 #include "support/temp_dir.h"
 
 namespace sn::manager {

@@ -12,9 +12,9 @@
 #include <optional>
 #include <vector>
 
-#include "common/date_time_text.h"
-#include "common/fixed_width_field.h"
-#include "common/server_probe.h"
+#include "common/protocol/fixed_width_field.h"
+#include "common/protocol/server_probe.h"
+#include "common/text/date_time_text.h"
 #include "platform/tcp_stream.h"
 #include "support/loopback.h"
 #include "support/temp_dir.h"

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 #include <cstdio>
 
-#include "common/settings_file.h"
-#include "common/settings_scrambler.h"
-#include "common/text_codec.h"
+#include "common/settings/settings_file.h"
+#include "common/settings/settings_scrambler.h"
+#include "common/text/text_codec.h"
 #include "fake_workers.h"
 #include "platform/folder_watcher.h"
 #include "spine_fixtures.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "common/device_table.h"
-#include "common/text_codec.h"
+#include "common/settings/device_table.h"
+#include "common/text/text_codec.h"
 #include "manager/manager_state.h"
 #include "platform/clock.h"
 #include "support/temp_dir.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/recording_trailer.h"
+#include "common/recording/recording_trailer.h"
 #include "support/temp_dir.h"
 
 namespace sn::manager {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "common/date_time_text.h"
+#include "common/text/date_time_text.h"
 #include "support/temp_dir.h"
 
 namespace sn::manager {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "common/protocol/message_codec.h"
-#include "common/settings_file.h"
+#include "common/settings/settings_file.h"
 #include "fake_console.h"
 #include "server/cti_mode.h"
 #include "server/cti_thread.h"

@@ -5,8 +5,8 @@
 #include <mutex>
 #include <vector>
 
-#include "common/fixed_width_field.h"
-#include "common/server_probe.h"
+#include "common/protocol/fixed_width_field.h"
+#include "common/protocol/server_probe.h"
 #include "platform/tcp_server.h"
 #include "server/basic_requests.h"
 #include "server_rig.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <optional>
 
-#include "common/fixed_width_field.h"
+#include "common/protocol/fixed_width_field.h"
 #include "fake_console.h"
 #include "server_rig.h"
 #include "support/loopback.h"

@@ -5,7 +5,7 @@
 
 #include <set>
 
-#include "common/settings_file.h"
+#include "common/settings/settings_file.h"
 #include "manager/server_watchdog.h"
 #include "server_rig.h"
 #include "support/temp_dir.h"

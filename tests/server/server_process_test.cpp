@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "common/server_probe.h"
+#include "common/protocol/server_probe.h"
 #include "manager/server_watchdog.h"
 #include "server/console_list_file.h"
 #include "server_rig.h"

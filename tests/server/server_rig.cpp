@@ -2,7 +2,7 @@
 
 #include <sys/stat.h>
 
-#include "common/settings_file.h"
+#include "common/settings/settings_file.h"
 #include "support/loopback.h"
 
 namespace sn::test {

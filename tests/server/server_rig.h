@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "common/settings_data.h"
+#include "common/settings/settings_data.h"
 #include "platform/processes.h"
 #include "platform/tcp_stream.h"
 #include "server/server_app.h"

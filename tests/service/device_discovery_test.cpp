@@ -6,8 +6,8 @@
 #include <mutex>
 #include <thread>
 
-#include "common/date_time_text.h"
-#include "common/text_codec.h"
+#include "common/text/date_time_text.h"
+#include "common/text/text_codec.h"
 #include "device_tables_fixture.h"
 #include "platform/scripted_recorder_driver.h"
 #include "support/wait_until.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "common/device_table.h"
+#include "common/settings/device_table.h"
 #include "fake_reader_host.h"
 #include "fake_recorder_port.h"
 #include "service/reader_common.h"

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <mutex>
 
-#include "common/device_table.h"
+#include "common/settings/device_table.h"
 #include "platform/scripted_recorder_driver.h"
 #include "spool_test_support.h"
 #include "support/service_root.h"

@@ -5,7 +5,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include "common/spool_name.h"
+#include "common/recording/spool_name.h"
 #include "spool_test_support.h"
 
 namespace sn::service {

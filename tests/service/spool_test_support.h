@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "common/date_time_text.h"
-#include "common/device_table.h"
-#include "common/log_file.h"
+#include "common/settings/device_table.h"
+#include "common/system/log_file.h"
+#include "common/text/date_time_text.h"
 #include "platform/clock.h"
 #include "service/spool_recorder.h"
 #include "support/temp_dir.h"

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "common/date_time_text.h"
+#include "common/text/date_time_text.h"
 #include "support/temp_dir.h"
 
 namespace sn::service {

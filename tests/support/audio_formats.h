@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "common/audio_format.h"
+#include "common/audio/audio_format.h"
 
 namespace sn::test {
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <memory>
 
-#include "common/audio_encoder.h"
+#include "common/audio/audio_encoder.h"
 
 namespace sn::test {
 

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <sstream>
 
-#include "common/device_table.h"
-#include "common/text_codec.h"
+#include "common/settings/device_table.h"
+#include "common/text/text_codec.h"
 #include "support/temp_dir.h"
 
 namespace sn::tools {

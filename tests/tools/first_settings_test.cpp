@@ -8,9 +8,9 @@
 #include <sstream>
 #include <string>
 
-#include "common/codec_enumeration.h"
-#include "common/password_hash.h"
-#include "common/settings_file.h"
+#include "common/audio/codec_enumeration.h"
+#include "common/settings/password_hash.h"
+#include "common/settings/settings_file.h"
 #include "support/temp_dir.h"
 
 namespace sn::tools {

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "common/cti_legs.h"
+#include "common/recording/cti_legs.h"
 #include "manager/call_accounting_follower.h"
 #include "manager/dbase_reader.h"
 #include "support/temp_dir.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "common/calls_schema.h"
+#include "common/recording/calls_schema.h"
 #include "platform/database.h"
 #include "support/temp_dir.h"
 

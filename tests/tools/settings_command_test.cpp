@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "common/settings_file.h"
+#include "common/settings/settings_file.h"
 #include "support/temp_dir.h"
 #include "tools/first_settings.h"
 

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <string>
 
-#include "common/date_time_text.h"
-#include "common/program_usage.h"
-#include "common/store_path.h"
+#include "common/recording/store_path.h"
+#include "common/system/program_usage.h"
+#include "common/text/date_time_text.h"
 #include "tools/dbase_writer.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "common/program_usage.h"
+#include "common/system/program_usage.h"
 #include "tools/cti_event_writer.h"
 
 namespace {

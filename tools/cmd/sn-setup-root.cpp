@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "common/install_path.h"
-#include "common/program_usage.h"
+#include "common/system/install_path.h"
+#include "common/system/program_usage.h"
 #include "tools/install_root.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include <string>
 #include <thread>
 
-#include "common/install_path.h"
+#include "common/system/install_path.h"
 
 namespace {
 

@@ -1,0 +1,55 @@
+#include "common/recording/play_notice.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "common/text/outside_text.h"
+#include "common/text/seconds_to_time_text.h"
+#include "common/text/text_codec.h"
+
+namespace sn {
+namespace {
+
+std::string Fit(std::string text, size_t width) {
+  text.resize(width, ' ');
+  return text;
+}
+
+constexpr int64_t kMaxNoticeSeconds = 99 * 3600 + 59 * 60 + 59;
+
+}  // namespace
+
+std::string NoticeDurationText(int64_t seconds) {
+  if (seconds < 0) seconds = 0;
+  if (seconds > kMaxNoticeSeconds) seconds = kMaxNoticeSeconds;
+  return SecondsToTimeText(static_cast<int32_t>(seconds), " ");
+}
+
+std::string BuildPlayNotice(const PlayNoticeFields& f) {
+  std::string notice;
+  notice.reserve(kPlayNoticeLength);
+  notice += Fit(Utf8ToCp1251(BlankControlCharacters(f.serial)), 15);
+  notice += Fit(Utf8ToCp1251(BlankControlCharacters(f.channel)), 2);
+  notice += Fit(Utf8ToCp1251(BlankControlCharacters(f.lineName)), 16);
+  notice += Fit(Utf8ToCp1251(BlankControlCharacters(f.start)), 19);
+  notice += Fit(NoticeDurationText(f.durationSeconds), 8);
+  // The tag text is already 1251; a zero byte in it would cut the notice for its reader.
+  notice += Fit(BlankControlCharacters(f.tagText), 200);
+  return notice;
+}
+
+PlayNoticeWriter::Result PlayNoticeWriter::Write(const std::string& notice, int* numberUsed) {
+  TimedLockGuard guard(lock_, kNoticeLockWait);
+  if (!guard.locked()) return Result::kLockTimedOut;
+  if (++counter_ == 90) counter_ = 0;
+  if (numberUsed) *numberUsed = counter_;
+  const std::string path = tempDataDir_ + "/" + kPlayNoticePrefix + std::to_string(counter_);
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return Result::kNotWritten;
+  const ssize_t n = ::write(fd, notice.data(), notice.size());
+  const bool closed = ::close(fd) == 0;
+  return n == static_cast<ssize_t>(notice.size()) && closed ? Result::kWritten
+                                                            : Result::kNotWritten;
+}
+
+}  // namespace sn

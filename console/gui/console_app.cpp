@@ -1,0 +1,235 @@
+#include "console/gui/console_app.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QMessageBox>
+#include <QStandardPaths>
+#include <QThread>
+#include <cstdio>
+#include <filesystem>
+
+#include "common/protocol/server_probe.h"
+#include "common/system/install_path.h"
+#include "console/gui/about_box.h"
+#include "console/gui/console_dialogs.h"
+#include "console/gui/gui_text.h"
+#include "console/gui/login_dialog.h"
+#include "console/gui/main_window.h"
+#include "console/gui/pictures.h"
+#include "console/gui/term_signal.h"
+#include "console/language_choice.h"
+#include "console/session_exit.h"
+#include "platform/single_instance.h"
+
+namespace sn::console::gui {
+namespace {
+
+constexpr const char* kManualName = "Sonaro4 Инструкция.doc";
+
+ConsoleEnvironment WithDefaults(ConsoleEnvironment env) {
+  if (!env.showMessage)
+    env.showMessage = [](QWidget* parent, const QString& text) {
+      QMessageBox::warning(parent, "SNConsole", text);
+    };
+  if (!env.openUrl) env.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+  if (env.serverPort == 0) env.serverPort = DataServerPort();
+  if (env.configFolder.empty()) env.configFolder = ConsoleConfigFolder();
+  if (env.installRoot.empty()) env.installRoot = InstallRoot();
+  return env;
+}
+
+}  // namespace
+
+ConsoleApp::ConsoleApp(ConsoleEnvironment environment)
+    : env_(WithDefaults(std::move(environment))) {
+  main_ = std::make_unique<MainWindow>();
+  login_ = std::make_unique<LoginDialog>();
+  recordSelection_ = std::make_unique<RecordSelectionDialog>();
+  changePassword_ = std::make_unique<ChangePasswordDialog>();
+  userDialog_ = std::make_unique<UserDialog>();
+  about_ = std::make_unique<AboutBox>();
+  player_ = std::make_unique<PlayerWindow>();
+  reportPeriod_ = std::make_unique<ReportPeriodDialog>();
+  progress_ = std::make_unique<ProgressWindow>();
+
+  connect(login_.get(), &LoginDialog::loginRequested, this, &ConsoleApp::StartLogin);
+  connect(login_.get(), &LoginDialog::closedByUser, this, [this] {
+    if (!main_->isVisible()) Shutdown();
+  });
+  connect(main_.get(), &MainWindow::closing, this, &ConsoleApp::Shutdown);
+  connect(main_.get(), &MainWindow::languageChosen, this,
+          [this](const QString& name) { ChooseLanguage(name.toStdString()); });
+  connect(main_.get(), &MainWindow::logoPressed, this, [this](Qt::MouseButton button) {
+    if (button == Qt::LeftButton) env_.openUrl(QUrl(kMakerWebAddress));
+  });
+  connect(about_.get(), &AboutBox::webAddressClicked, this,
+          [this] { env_.openUrl(QUrl(kMakerWebAddress)); });
+  connect(about_.get(), &AboutBox::mailAddressClicked, this,
+          [this] { env_.openUrl(QUrl(QString("mailto:") + kSupportMailAddress)); });
+  connect(main_.get(), &MainWindow::linkClicked, this, [this](MainWindow::Link link) {
+    using L = MainWindow::Link;
+    using P = MainWindow::Page;
+    switch (link) {
+      case L::kDevices:
+        main_->ShowPage(P::kDevices);
+        break;
+      case L::kGeneral:
+        main_->ShowPage(P::kGeneral);
+        break;
+      case L::kUsers:
+        main_->ShowPage(P::kUsers);
+        break;
+      case L::kOpened:
+        main_->ShowPage(P::kCalls);
+        break;
+      case L::kNewQuery:
+        recordSelection_->show();
+        break;
+      case L::kReport:
+        reportPeriod_->show();
+        break;
+      case L::kHelp:
+        OpenHelp();
+        break;
+      case L::kAbout:
+        about_->exec();
+        break;
+      case L::kRecords:
+        break;
+    }
+  });
+}
+
+ConsoleApp::~ConsoleApp() {
+  if (loginThread_ != nullptr) loginThread_->wait();
+  session_.WipePassword();
+}
+
+std::vector<QWidget*> ConsoleApp::windows() const {
+  return {main_.get(),           login_.get(),        recordSelection_.get(),
+          changePassword_.get(), userDialog_.get(),   about_.get(),
+          player_.get(),         reportPeriod_.get(), progress_.get()};
+}
+
+void ConsoleApp::Start() {
+  EnsureConsoleConfigFolder(env_.configFolder);
+  const std::string& folder = env_.configFolder;
+  loginTexts_ = LoginDialogTexts{};
+  ReadConlan(folder + "/conlan", loginTexts_);
+  login_->ShowRemembered(ReadRememberedText(folder + "/user"), ReadRememberedText(folder + "/host"),
+                         loginTexts_);
+  login_->show();
+}
+
+void ConsoleApp::StartLogin() {
+  if (loginThread_ != nullptr || shutDown_) return;
+  const std::string& folder = env_.configFolder;
+  if (EnsureConsoleConfigFolder(folder)) {
+    WriteRememberedText(folder + "/user", login_->userTyped().toStdString());
+    WriteRememberedText(folder + "/host", login_->hostTyped().toStdString());
+  }
+  LoginInput input;
+  input.userTyped = login_->userTyped().toStdString();
+  input.passwordTyped = login_->passwordTyped().toStdString();
+  input.hostTyped = login_->hostTyped().toStdString();
+  input.port = env_.serverPort;
+  input.rememberedLanguage = loginTexts_.rememberedLanguage;
+  input.connectTimeout = env_.connectTimeout;
+  input.readTimeout = env_.loginReadTimeout;
+
+  auto result = std::make_shared<LoginResult>();
+  login_->SetBusy(true);
+  loginThread_ = QThread::create([input, result]() mutable {
+    *result = RunLogin(input);
+    Session wipe;  // the typed password leaves memory with the worker
+    wipe.loginPassword = std::move(input.passwordTyped);
+    wipe.WipePassword();
+  });
+  connect(loginThread_, &QThread::finished, this, [this, result] {
+    loginThread_->deleteLater();
+    loginThread_ = nullptr;
+    OnLoginDone(*result);
+  });
+  loginThread_->start();
+}
+
+void ConsoleApp::OnLoginDone(LoginResult& result) {
+  login_->SetBusy(false);
+  if (shutDown_) return;
+  switch (result.outcome) {
+    case LoginOutcome::kRefused:
+      env_.showMessage(login_.get(), Qs(loginTexts_.loginRefusedText));
+      break;
+    case LoginOutcome::kConnectionError:
+      std::fprintf(stderr, "SNConsole: login failed: %s\n", result.detail.c_str());
+      env_.showMessage(login_.get(), Qs(loginTexts_.connectErrorText));
+      break;
+    case LoginOutcome::kAccepted: {
+      session_ = std::move(result.session);
+      login_->ClearPassword();
+      session_.tempFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                                .trimmed()
+                                .toStdString();
+      ApplyTextsEverywhere();
+      main_->ShowSession(session_);
+      login_->hide();
+      main_->show();
+      break;
+    }
+  }
+  emit loginFinished(result.outcome);
+}
+
+void ConsoleApp::ChooseLanguage(const std::string& name) {
+  if (!session_.loggedIn) return;
+  ApplyLanguage(session_, name);
+  ApplyTextsEverywhere();
+}
+
+void ConsoleApp::ApplyTextsEverywhere() {
+  main_->ApplyTexts(session_);
+  about_->ApplyTexts(session_);
+  for (TextedDialog* d : std::initializer_list<TextedDialog*>{
+           recordSelection_.get(), changePassword_.get(), userDialog_.get(), player_.get(),
+           reportPeriod_.get(), progress_.get()})
+    d->ApplyTexts(session_);
+  reportPeriod_->ApplyKinds(session_);
+}
+
+void ConsoleApp::OpenHelp() {
+  const std::string manual = env_.installRoot + kManualName;
+  if (std::filesystem::exists(manual)) env_.openUrl(QUrl::fromLocalFile(Qs(manual)));
+}
+
+void ConsoleApp::Shutdown() {
+  if (shutDown_) return;
+  shutDown_ = true;
+  if (loginThread_ != nullptr) loginThread_->wait();
+  const ExitReport report =
+      EndSession(session_, env_.serverPort, env_.configFolder, env_.leaveTimeout);
+  if (!report.error.empty())
+    std::fprintf(stderr, "SNConsole: the leave did not reach %s: %s\n", session_.serverHost.c_str(),
+                 report.error.c_str());
+  for (QWidget* w : windows()) w->hide();
+  emit finished();
+}
+
+int RunConsole(ConsoleEnvironment environment) {
+  ConsoleEnvironment env = WithDefaults(std::move(environment));
+  SingleInstance guard;
+  if (guard.AcquirePerLogon("mutexsnconsole") == SingleInstance::Result::kAlreadyRunning) {
+    env.showMessage(nullptr, "Приложение уже запущено!");
+    return 0;
+  }
+  QApplication::setQuitOnLastWindowClosed(false);
+  ConsoleApp app(std::move(env));
+  TermSignal term;
+  QObject::connect(&term, &TermSignal::received, &app, &ConsoleApp::Shutdown);
+  QObject::connect(&app, &ConsoleApp::finished, qApp, &QCoreApplication::quit,
+                   Qt::QueuedConnection);
+  app.Start();
+  QApplication::exec();
+  return 0;
+}
+
+}  // namespace sn::console::gui

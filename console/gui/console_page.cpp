@@ -1,0 +1,7 @@
+#include "console/gui/console_page.h"
+
+namespace sn::console::gui {
+
+ConsolePage::~ConsolePage() = default;
+
+}  // namespace sn::console::gui

@@ -1,0 +1,175 @@
+#include "console/gui/main_window.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "console/gui/gui_text.h"
+#include "console/gui/pictures.h"
+
+namespace sn::console::gui {
+namespace {
+
+QFont NavigationFont() {
+  QFont f("Tahoma", 9);
+  f.setUnderline(true);
+  f.setBold(true);
+  return f;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
+  setObjectName("MainWindow");
+  setWindowTitle("SNConsole");
+  setWindowIcon(LogoPicture(32));
+  resize(977, 595);
+  setMinimumWidth(800);
+  setFont(QFont("Tahoma", 8));
+  setAutoFillBackground(true);
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, Qt::white);
+  setPalette(pal);
+
+  auto* column = new QVBoxLayout;
+  column->setSpacing(6);
+  auto* logo = new ClickableLabel;
+  logo->setObjectName("Image1");
+  logo->setPixmap(LogoPicture(64));
+  connect(logo, &ClickableLabel::pressed, this, &MainWindow::logoPressed);
+  product_ = new QLabel("Sonaro");
+  product_->setObjectName("Label16");
+  QFont productFont("Tahoma", 20, QFont::Bold);
+  product_->setFont(productFont);
+  QPalette productPal = product_->palette();
+  productPal.setColor(QPalette::WindowText, QColor(208, 5, 0));
+  product_->setPalette(productPal);
+  auto* head = new QHBoxLayout;
+  head->addWidget(logo);
+  head->addWidget(product_);
+  head->addWidget(new QLabel("_"));
+  head->addStretch();
+  column->addLayout(head);
+  title0_ = new QLabel("ПО для");
+  title1_ = new QLabel("работы с системами записи");
+  title2_ = new QLabel("телефонных        разговоров");
+  title0_->setObjectName("Label11");
+  title1_->setObjectName("Label12");
+  title2_->setObjectName("Label14");
+  for (QLabel* l : {title0_, title1_, title2_}) column->addWidget(l);
+  column->addSpacing(16);
+
+  AddLink(Link::kDevices, column, "УСТРОЙСТВА/ЛИНИИ");
+  AddLink(Link::kGeneral, column, "ОБЩИЕ ПАРАМЕТРЫ");
+  AddLink(Link::kUsers, column, "ПОЛЬЗОВАТЕЛИ");
+  column->addSpacing(8);
+  AddLink(Link::kRecords, column, "ЗАПИСИ:");
+  auto* records = new QVBoxLayout;
+  records->setContentsMargins(16, 0, 0, 0);
+  AddLink(Link::kNewQuery, records, "НОВЫЙ ЗАПРОС");
+  AddLink(Link::kOpened, records, "ОТКРЫТЫЙ");
+  column->addLayout(records);
+  AddLink(Link::kReport, column, "ОТЧЕТ");
+  column->addSpacing(8);
+  AddLink(Link::kHelp, column, "ПОМОЩЬ");
+  AddLink(Link::kAbout, column, "О ПРОГРАММЕ");
+  column->addStretch();
+  languageLabel_ = new QLabel("ЯЗЫК:");
+  languageLabel_->setObjectName("Label2");
+  languageList_ = new QComboBox;
+  languageList_->setObjectName("cxComboBox1");
+  column->addWidget(languageLabel_);
+  column->addWidget(languageList_);
+  connect(languageList_, &QComboBox::currentTextChanged, this, [this](const QString& name) {
+    if (!fillingLanguages_) emit languageChosen(name);
+  });
+  link(Link::kDevices)->setStyleSheet("color: rgb(0,0,128);");
+
+  auto* right = new QVBoxLayout;
+  devicesHeading_ = new QLabel("НАСТРОЙКИ УСТРОЙСТВ");
+  devicesHeading_->setObjectName("Label10");
+  devicesHeading_->setFont(QFont("Tahoma", 10, QFont::Bold));
+  right->addWidget(devicesHeading_);
+  pageArea_ = new QStackedWidget;
+  pageArea_->setObjectName("PageArea");
+  for (int i = 0; i < kPageCount; ++i) {
+    pages_[i] = new ConsolePage;
+    pageArea_->addWidget(pages_[i]);
+  }
+  right->addWidget(pageArea_, 1);
+
+  auto* columnWidget = new QWidget;
+  columnWidget->setObjectName("NavigationColumn");
+  columnWidget->setLayout(column);
+  columnWidget->setFixedWidth(210);
+  auto* top = new QHBoxLayout(this);
+  top->addWidget(columnWidget);
+  top->addLayout(right, 1);
+  ShowPage(Page::kDevices);
+}
+
+ClickableLabel* MainWindow::AddLink(Link which, QLayout* layout, const QString& text) {
+  static const char* kNames[] = {"Label4", "Label13", "Label5", "Label1", "Label6",
+                                 "Label7", "Label3",  "Label8", "Label9"};
+  auto* label = new ClickableLabel(text);
+  label->setObjectName(kNames[static_cast<int>(which)]);
+  label->setFont(NavigationFont());
+  links_[static_cast<int>(which)] = label;
+  layout->addWidget(label);
+  connect(label, &ClickableLabel::clicked, this, [this, which] { emit linkClicked(which); });
+  return label;
+}
+
+void MainWindow::SetPage(Page which, ConsolePage* page) {
+  const int i = static_cast<int>(which);
+  const bool current = pageArea_->currentIndex() == i;
+  QWidget* old = pages_[i];
+  pageArea_->insertWidget(i, page);
+  pageArea_->removeWidget(old);
+  old->deleteLater();
+  pages_[i] = page;
+  if (current) pageArea_->setCurrentIndex(i);
+}
+
+void MainWindow::ShowPage(Page which) {
+  pageArea_->setCurrentIndex(static_cast<int>(which));
+  devicesHeading_->setVisible(which == Page::kDevices);
+}
+
+MainWindow::Page MainWindow::currentPage() const {
+  return static_cast<Page>(pageArea_->currentIndex());
+}
+
+void MainWindow::ApplyTexts(const Session& s) {
+  title0_->setText(Tx(s, 0));
+  title1_->setText(Tx(s, 108));
+  title2_->setText(Tx(s, 109));
+  static constexpr int kLinkTexts[] = {1, 2, 3, 4, 5, 6, 152, 7, 8};
+  for (int i = 0; i < 9; ++i) links_[i]->setText(Tx(s, kLinkTexts[i]));
+  languageLabel_->setText(Tx(s, 9));
+  devicesHeading_->setText(Tx(s, 16));
+  fillingLanguages_ = true;
+  if (languageList_->count() != static_cast<int>(s.languages.size())) {
+    languageList_->clear();
+    for (const Language& lan : s.languages) languageList_->addItem(Qs(lan.name));
+  }
+  languageList_->setCurrentIndex(s.currentLanguage);
+  fillingLanguages_ = false;
+  for (ConsolePage* p : pages_) p->ApplyTexts(s);
+}
+
+void MainWindow::ShowSession(const Session& s) {
+  link(Link::kGeneral)->setEnabled(s.MayChangeSettings());
+  link(Link::kUsers)->setEnabled(s.MayChangeSettings());
+  link(Link::kReport)->setEnabled(s.numberMode == 3);
+  ApplyTexts(s);
+  for (ConsolePage* p : pages_) p->ShowSession(s);
+  ShowPage(Page::kDevices);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  emit closing();
+  event->accept();
+}
+
+}  // namespace sn::console::gui

@@ -1,0 +1,44 @@
+#include "console/gui/texted_dialog.h"
+
+#include <QAbstractButton>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+
+#include "console/gui/gui_text.h"
+
+namespace sn::console::gui {
+
+TextedDialog::TextedDialog(const char* name, const QString& caption, int captionText,
+                           QWidget* parent)
+    : QDialog(parent), captionText_(captionText) {
+  setObjectName(name);
+  setWindowTitle(caption);
+  setFont(QFont("Tahoma", 8));
+}
+
+void TextedDialog::AddOkCancel(QGridLayout* grid, int row, const QString& ok, int okText,
+                               const QString& cancel, int cancelText, int cancelColumn) {
+  auto* okButton = Bound(new QPushButton(ok), okText);
+  auto* cancelButton = Bound(new QPushButton(cancel), cancelText);
+  connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
+  connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+  grid->addWidget(okButton, row, 0);
+  grid->addWidget(cancelButton, row, cancelColumn);
+}
+
+void TextedDialog::ApplyTexts(const Session& s) {
+  if (captionText_ >= 0) setWindowTitle(Tx(s, captionText_));
+  for (auto& [widget, index] : bindings_) {
+    const QString text = Tx(s, index);
+    if (auto* label = qobject_cast<QLabel*>(widget))
+      label->setText(text);
+    else if (auto* button = qobject_cast<QAbstractButton*>(widget))
+      button->setText(text);
+    else if (auto* group = qobject_cast<QGroupBox*>(widget))
+      group->setTitle(text);
+  }
+}
+
+}  // namespace sn::console::gui

@@ -1,0 +1,60 @@
+#include <gtest/gtest.h>
+
+#include "console/gui/about_box.h"
+#include "console/gui/console_app.h"
+#include "console/gui/console_dialogs.h"
+#include "console/gui/login_dialog.h"
+#include "console/gui/main_window.h"
+#include "gui_harness.h"
+
+namespace sn::console::gui {
+namespace {
+
+using test::ConsoleUnderTest;
+using test::SaveScreen;
+using test::ShownTexts;
+
+// Every window with the standard fixture, as PNG files under the build tree's
+// console-screens/, each checked for the texts that tell it.
+TEST(ConsoleScreens, EveryWindowRendersWithItsKeyTexts) {
+  ConsoleUnderTest c;
+  ConsoleApp& app = c.Start();
+  SaveScreen(app.loginDialog(), "login");
+  EXPECT_TRUE(ShownTexts(app.loginDialog()).contains("Подключиться"));
+  ASSERT_EQ(c.LogIn(), LoginOutcome::kAccepted);
+
+  const struct {
+    QWidget* window;
+    const char* name;
+    std::vector<QString> texts;
+  } screens[] = {
+      {app.mainWindow(),
+       "main",
+       {"SNConsole", "УСТРОЙСТВА/ЛИНИИ", "НАСТРОЙКИ УСТРОЙСТВ", "ОТЧЕТЫ", "ЯЗЫК:", "Русский",
+        "English"}},
+      {app.recordSelection(), "record-selection", {"Поиск записей", "По линиям", "ОК"}},
+      {app.changePassword(), "change-password", {"Изменение пароля", "Подтверждение пароля"}},
+      {app.userDialog(), "user", {"Параметры пользователя", "Разрешить удалять записи"}},
+      {app.aboutBox(), "about", {"О программе", "Sonaro", "Version 5.3", "E-mail:"}},
+      {app.player(), "player", {"SNConsole"}},
+      {app.reportPeriod(), "report-period", {"Отчет", "Отчет по Ext", "Отчет по CO"}},
+      {app.progress(), "progress", {"Загрузка..."}},
+  };
+  for (const auto& s : screens) {
+    const std::string path = SaveScreen(s.window, s.name);
+    EXPECT_TRUE(test::FileExists(path)) << path;
+    const QStringList shown = ShownTexts(s.window);
+    for (const QString& t : s.texts)
+      EXPECT_TRUE(shown.contains(t))
+          << s.name << ": " << t.toStdString() << " in " << shown.join(" | ").toStdString();
+    s.window->hide();
+  }
+  EXPECT_EQ(app.windows().size(), 9u);
+
+  app.mainWindow()->languageList()->setCurrentIndex(1);
+  SaveScreen(app.mainWindow(), "main-english");
+  EXPECT_TRUE(ShownTexts(app.mainWindow()).contains("DEVICES/LINES"));
+}
+
+}  // namespace
+}  // namespace sn::console::gui

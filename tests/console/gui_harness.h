@@ -1,0 +1,53 @@
+#pragma once
+#include <QApplication>
+#include <QStringList>
+#include <QUrl>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "console/gui/console_app.h"
+#include "fake_data_server.h"
+#include "support/temp_dir.h"
+
+namespace sn::test {
+
+// The one QApplication of a console test process, on the offscreen platform.
+QApplication& GuiApp();
+
+// Runs the event loop until `condition` holds or `bound` has passed; whether it held.
+bool PumpUntil(const std::function<bool()>& condition,
+               std::chrono::milliseconds bound = std::chrono::seconds(15));
+
+// Every text a window shows: its title, labels, buttons, group boxes, list items, edits.
+QStringList ShownTexts(const QWidget* window);
+
+// Shows the window, renders it into <build>/console-screens/<name>.png and returns the path.
+std::string SaveScreen(QWidget* window, const std::string& name);
+
+// A console wired to a fake data server (the standard login reply scripted for "a") and a
+// temporary per-user folder; message boxes and shell opens are recorded instead of shown.
+class ConsoleUnderTest {
+ public:
+  ConsoleUnderTest();
+  ~ConsoleUnderTest();
+
+  console::gui::ConsoleEnvironment Environment();
+  // Creates the console and shows its login dialog.
+  console::gui::ConsoleApp& Start();
+  // Types into the login dialog, presses "Подключиться" and waits for the outcome.
+  console::LoginOutcome LogIn(const QString& user = "Administrator",
+                              const QString& password = "pw");
+
+  FakeDataServer server;
+  TempDir config;
+  std::vector<QString> messages;
+  std::vector<QUrl> opened;
+  std::chrono::milliseconds loginReadTimeout{5000};
+  bool finished = false;
+  std::unique_ptr<console::gui::ConsoleApp> app;
+};
+
+}  // namespace sn::test
