@@ -68,15 +68,20 @@ void CtiLineTable::Remove(const std::string& party) {
   if (it != rows_.end()) rows_.erase(it);
 }
 
-std::optional<LineCall> CtiLineTable::CallOfLine(const std::string& lineName) const {
+std::optional<LineCall> CtiLineTable::CallOfLine(std::string_view lineName) const {
   const std::string name = Trim(lineName);
   const auto limit = clock_.Monotonic() - CtiLegBook::kExpiry;
   for (auto it = rows_.rbegin(); it != rows_.rend(); ++it) {
     if (it->touched < limit) continue;
-    const std::string key = it->line.size() <= 2 ? it->line : Trim(it->line.substr(2));
+    const std::string key =
+        it->line.size() <= 2 ? it->line : Trim(std::string_view(it->line).substr(2));
     if (key == name) return LineCall{it->number, it->extension, it->direction};
   }
   return std::nullopt;
+}
+
+std::optional<LineCall> FindLineCall(const CtiLineTable& table, std::string_view lineName) {
+  return table.CallOfLine(lineName);
 }
 
 LineCallInfoPush LineCallPushOf(const CtiLineCall& call) {

@@ -3,11 +3,12 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "common/recording/cti_legs.h"
 #include "common/protocol/login_messages.h"
 #include "common/protocol/pushes.h"
+#include "common/recording/cti_legs.h"
 #include "platform/clock.h"
 
 namespace sn::server {
@@ -43,7 +44,7 @@ class CtiLineTable {
   void Remove(const std::string& party);
   // The call of the login's line `lineName` (its stored name, blanks included): the last row
   // whose identifier, without its first two characters, names that line.
-  std::optional<LineCall> CallOfLine(const std::string& lineName) const;
+  std::optional<LineCall> CallOfLine(std::string_view lineName) const;
 
   const std::vector<CtiLineRow>& rows() const { return rows_; }
 
@@ -53,6 +54,9 @@ class CtiLineTable {
   Clock& clock_;
   std::vector<CtiLineRow> rows_;
 };
+
+// The call of the line named `lineName` (the login's look-up; table.CallOfLine).
+std::optional<LineCall> FindLineCall(const CtiLineTable& table, std::string_view lineName);
 
 // The push "c" of one notification: the line without its "CO" or "DCS..." prefix, the
 // number and the extension as notified, the direction.

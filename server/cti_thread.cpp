@@ -37,7 +37,7 @@ void CtiThread::NotifyLineState(const CtiLineCall& call) {
   {
     std::unique_lock lock(state_.lineTableLock, kLockWait);
     if (lock.owns_lock()) {
-      push = state_.lineTable.Notify(call);
+      push = state_.ctiLines.Notify(call);
     } else {
       state_.log.Write("Таблица линий CTI занята: состояние линии " + call.line + " не записано");
     }
@@ -52,7 +52,7 @@ void CtiThread::PartyLeft(const std::string& party) {
     state_.log.Write("Таблица линий CTI занята: строка линии " + party + " не удалена");
     return;
   }
-  state_.lineTable.Remove(party);
+  state_.ctiLines.Remove(party);
 }
 
 }  // namespace sn::server

@@ -13,7 +13,7 @@ void AddLineCalls(ServerState& state, std::vector<LineStatusRecord>& lines) {
     state.log.Write("Таблица линий CTI занята: линии переданы без звонков");
     return;
   }
-  for (LineStatusRecord& line : lines) line.call = state.lineTable.CallOfLine(line.lineName);
+  for (LineStatusRecord& line : lines) line.call = state.ctiLines.CallOfLine(line.lineName);
 }
 
 }  // namespace sn::server

@@ -53,6 +53,9 @@ ServerApp::ServerApp(Options options) : options_(std::move(options)) {
       ServiceLog(managerDir_), options_.limits, options_.pushes);
   Processes& processes = options_.processes ? *options_.processes : SystemProcesses();
   state_->cti = std::make_unique<CtiMode>(*state_, processes);
+  state_->switchCti = [this](bool ctiMode) {
+    state_->cti->Apply(ctiMode ? CtiMode::kCtiNumberMode : 0);
+  };
 }
 
 ServerApp::~ServerApp() {

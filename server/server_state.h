@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -50,8 +51,11 @@ struct ServerState {
   ListenerList listeners;
 
   std::timed_mutex lineTableLock;
-  CtiLineTable lineTable;
+  CtiLineTable ctiLines;  // under lineTableLock
 
+  // Starts (true) or ends (false) the CTI line monitor and the outside connector as CTI mode
+  // is entered or left (cti->Apply); may be called with dataLock held. Empty: no CTI (tests).
+  std::function<void(bool ctiMode)> switchCti;
   // The CTI line monitor and connector, switched with CTI mode; set by the server's
   // start-up. Last, so that the monitor ends before what it uses goes.
   std::unique_ptr<CtiMode> cti;

@@ -101,9 +101,9 @@ TEST_F(CtiMonitor, ALeaveRemovesTheRowInTheDcDialectToo) {
   ASSERT_TRUE(monitor.book().dcDialect());
   monitor.Apply({CtiEventKind::kCall, {"CO14", "8", "", "556"}});
   monitor.Apply({CtiEventKind::kCall, {"EXT104", "8", "104", ""}});
-  EXPECT_EQ(rig_.state().lineTable.rows().size(), 1u);
+  EXPECT_EQ(rig_.state().ctiLines.rows().size(), 1u);
   monitor.Apply({CtiEventKind::kLeave, {"CO12", "other", "x", "y"}});
-  EXPECT_TRUE(rig_.state().lineTable.rows().empty());
+  EXPECT_TRUE(rig_.state().ctiLines.rows().empty());
 }
 
 }  // namespace
@@ -166,7 +166,7 @@ TEST_F(CtiModeSwitch, EnteringStartsOneConnectorAndLeavingEndsItAndTheMonitor) {
   CtiMode& cti = *rig_.state().cti;
   EXPECT_EQ(rig_.app().ctiPid(), -1);
 
-  cti.Apply(3);  // numberMode 1 -> 3
+  rig_.state().switchCti(true);  // a settings save: numberMode 1 -> 3
   const pid_t pid = rig_.app().ctiPid();
   ASSERT_GT(pid, 0);
   EXPECT_TRUE(cti.active());
@@ -177,7 +177,7 @@ TEST_F(CtiModeSwitch, EnteringStartsOneConnectorAndLeavingEndsItAndTheMonitor) {
   EXPECT_EQ(rig_.app().ctiPid(), pid);
   EXPECT_EQ(Found(), std::vector<pid_t>{pid});
 
-  cti.Apply(0);  // 3 -> 0
+  rig_.state().switchCti(false);  // 3 -> 0
   EXPECT_FALSE(cti.active());
   EXPECT_EQ(rig_.app().ctiPid(), -1);
   EXPECT_FALSE(processes_.IsRunning(pid));
