@@ -185,12 +185,15 @@ class Conversion {
     return ConversionResult::kEncoderFailed;
   }
 
-  ConversionResult WriterFailure() { return ConversionResult::kStoreUnwritable; }
+  ConversionResult WriterFailure() {
+    out_.storeError = writer_.error();
+    return ConversionResult::kStoreUnwritable;
+  }
 
   bool OpenSpool() {
     for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
       if (attempt > 0) env_.clock.SleepFor(kRetryPause);
-      spool_ = ::open(r_.spoolPath.c_str(), O_RDONLY | O_CLOEXEC);
+      spool_ = ::open(r_.spoolPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
       if (spool_ >= 0) return true;
     }
     return false;
@@ -213,18 +216,23 @@ class Conversion {
   }
 
   bool CreateStoreFile(uint32_t placeholder) {
+    int lastError = 0;
     const std::string folder =
         r_.destFolder.empty() || r_.destFolder.back() == '/' ? r_.destFolder : r_.destFolder + "/";
     for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
       out_.tempPath = folder + "." + r_.storeName + "." + std::to_string(::getpid()) + "-" +
                       std::to_string(g_tempCounter.fetch_add(1)) + ".part";
       if (writer_.Create(out_.tempPath, r_.target, placeholder)) return true;
+      lastError = writer_.error();
       const bool created = writer_.error() != EEXIST && FileExistsNow(out_.tempPath);
       writer_.Abandon();
       if (created) ::unlink(out_.tempPath.c_str());  // made, but its header did not go in
       out_.tempPath.clear();
+      // No room does not pass in 2 s: the caller waits for it and tries again.
+      if (lastError == ENOSPC || lastError == EROFS || lastError == EDQUOT) break;
       if (writer_.error() != EEXIST) env_.clock.SleepFor(kRetryPause);
     }
+    out_.storeError = lastError;
     Log(std::string("Ошибка ") + step_);
     return false;
   }

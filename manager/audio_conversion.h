@@ -39,6 +39,7 @@ struct ConversionOutcome {
   uint32_t dataBytes = 0;  // audio bytes written, exactly what the encoder produced
   uint64_t fileBytes = 0;  // the whole file: header, audio, trailer
   size_t bufferBytes = 0;  // working memory held: the block buffers, the writer's, the encoder's
+  int storeError = 0;      // kStoreUnwritable: the errno of the store file's creation or write
 };
 
 struct ConversionEnv {

@@ -139,22 +139,73 @@ CallRow RowOfPart(const std::string& lineName, const std::string& date,
   return row;
 }
 
-bool SqliteCallRowSink::Insert(const std::string& dbFolder, const std::vector<CallRow>& rows) {
-  if (rows.empty()) return true;
+namespace {
+
+constexpr size_t kMostIdleConnections = 16;
+
+std::string DatabasePath(const std::string& dbFolder) {
   std::string path = dbFolder;
   if (!path.empty() && path.back() != '/') path += '/';
-  path += kCallsDatabaseName;
+  return path + kCallsDatabaseName;
+}
+
+}  // namespace
+
+Database SqliteCallRowSink::Take(const std::string& path) {
+  {
+    std::lock_guard lock(mu_);
+    for (auto it = idle_.begin(); it != idle_.end(); ++it) {
+      if (it->path() != path) continue;
+      Database db = std::move(*it);
+      idle_.erase(it);
+      return db;
+    }
+  }
+  return Database::Open(path);
+}
+
+void SqliteCallRowSink::GiveBack(Database db) {
+  std::lock_guard lock(mu_);
+  // Connections of a folder no longer in the settings go first.
+  std::erase_if(idle_, [&](const Database& d) { return d.path() != db.path(); });
+  if (idle_.size() < kMostIdleConnections) idle_.push_back(std::move(db));
+}
+
+bool SqliteCallRowSink::Insert(const std::string& dbFolder, const std::vector<CallRow>& rows) {
+  if (rows.empty()) return true;
   try {
-    Database db = Database::Open(path);
-    CallsTable table(db);
-    Transaction tx(db);
-    for (const CallRow& row : rows) table.Insert(row);
-    tx.Commit();
+    Database db = Take(DatabasePath(dbFolder));
+    {
+      CallsTable table(db);
+      Transaction tx(db);
+      for (const CallRow& row : rows) table.Insert(row);
+      tx.Commit();
+    }
+    GiveBack(std::move(db));
     return true;
   } catch (const std::exception& e) {
     log_.Write(" Ошибка базы данных: " + std::to_string(rows.size()) + " строк(и) " +
                BlankControlCharacters(rows.front().co) + " " + rows.front().date + " " +
                rows.front().time + " не записаны: " + BlankControlCharacters(e.what()));
+    return false;
+  }
+}
+
+bool SqliteCallRowSink::Contains(const std::string& dbFolder, const CallRow& row) {
+  try {
+    Database db = Take(DatabasePath(dbFolder));
+    bool found = false;
+    {
+      Statement q = db.Prepare(
+          "SELECT 1 FROM calls WHERE CO = ? AND DATE = ? AND TIME = ? AND LENGTH = ? AND "
+          "EXT = ? AND IEXT = ? AND NUMBER = ? LIMIT 1");
+      q.BindText(1, row.co).BindText(2, row.date).BindText(3, row.time).BindText(4, row.length);
+      q.BindText(5, row.ext).BindInt64(6, row.iext).BindText(7, row.number);
+      found = q.Step();
+    }
+    GiveBack(std::move(db));
+    return found;
+  } catch (const std::exception&) {
     return false;
   }
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -50,19 +51,27 @@ class CallRowSink {
   virtual ~CallRowSink() = default;
   // False when the rows could not be written; the reason has been logged.
   virtual bool Insert(const std::string& dbFolder, const std::vector<CallRow>& rows) = 0;
+  // True when a row equal to `row` in its first seven columns is in the table; false when it
+  // is not or the table cannot be read. Used only when an earlier try may have entered it.
+  virtual bool Contains(const std::string& dbFolder, const CallRow& row) = 0;
 };
 
-// "Records.mdb" in dbFolder, opened for each recording (never created); all rows of a recording
-// in one transaction. A database that cannot be reached or refuses the rows is logged.
-constexpr const char* kCallsDatabaseName = "Records.mdb";
-
+// "Records.mdb" in dbFolder (never created); all rows of a recording in one short transaction.
+// Connections are kept open between recordings, at most one per worker at a time; one that
+// failed is closed. A database that cannot be reached or refuses the rows is logged.
 class SqliteCallRowSink : public CallRowSink {
  public:
   explicit SqliteCallRowSink(ManagerLog& log) : log_(log) {}
   bool Insert(const std::string& dbFolder, const std::vector<CallRow>& rows) override;
+  bool Contains(const std::string& dbFolder, const CallRow& row) override;
 
  private:
+  Database Take(const std::string& path);
+  void GiveBack(Database db);
+
   ManagerLog& log_;
+  std::mutex mu_;
+  std::vector<Database> idle_;  // open connections not in use
 };
 
 }  // namespace sn::manager

@@ -23,7 +23,7 @@ constexpr std::uint64_t kSkippedTail = 8000;
 // opened as a regular file. A read error keeps what was read before it.
 bool ReadAnalysedBytes(const std::string& path, std::int32_t length,
                        std::vector<std::uint8_t>& bytes) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return false;
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

@@ -18,6 +18,8 @@ std::string EncodingStoreConverter::Convert(const ConvertRequest& r) {
   request.trailer = RecordingTrailer(r.tagText);
   ConversionEnv env{clock_, [this](const std::string& m) { log_.Write(" " + m); }, makeEncoder_};
   const ConversionOutcome outcome = ConvertRecording(request, env);
+  if (outcome.result == ConversionResult::kStoreUnwritable && r.storeError)
+    *r.storeError = outcome.storeError;
   return outcome.result == ConversionResult::kOk ? outcome.tempPath : std::string();
 }
 

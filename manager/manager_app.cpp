@@ -53,6 +53,7 @@ int ManagerApp::Run(std::stop_token stop) {
   auto settingsWatch = WatchFolder(managerDir_, &error);
   if (!settingsWatch) log.Write("Папка SNManager не отслеживается: " + error);
   settingsThread.Start(std::move(settingsWatch));  // the first read is done on return
+  if (parts.processor) parts.processor->AtStart();
 
   auto spoolWatch = WatchFolder(spool.tempDataDir(), &error);
   if (!spoolWatch) log.Write("Папка TempData не отслеживается: " + error);

@@ -80,6 +80,7 @@ class RealProcessor : public RecordingProcessor {
                                 log_, rows_, notices_, storeLock_, converter_, splitter_}) {}
 
   ProcessResult Process(const RecordingJob& job) override { return processor_.Process(job); }
+  void AtStart() override { processor_.AtStart(); }
 
  private:
   ManagerLog log_;

@@ -118,6 +118,8 @@ class RecordingProcessor {
  public:
   virtual ~RecordingProcessor() = default;
   virtual ProcessResult Process(const RecordingJob& job) = 0;
+  // Once the settings are read, before the first recording.
+  virtual void AtStart() {}
 };
 
 }  // namespace sn::manager

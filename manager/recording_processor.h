@@ -1,18 +1,22 @@
 #pragma once
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "common/recording/play_notice.h"
 #include "common/system/timed_lock.h"
 #include "manager/call_rows.h"
+#include "manager/filing_journal.h"
 #include "manager/manager_log.h"
 #include "manager/manager_state.h"
 #include "manager/number_lookup.h"
 #include "manager/spool_fields.h"
 #include "manager/store_converter.h"
+#include "manager/store_mover.h"
 #include "manager/transfer_splitter.h"
 #include "platform/clock.h"
 
@@ -39,6 +43,9 @@ struct ProcessorEnv {
   TimedLock& storeLock;  // "mutexconv"
   StoreConverter& converter;
   TransferSplitter& splitter;
+  // Told each step of filing as it is done ("journal", "trailer", "stored", "announced",
+  // "entered", "parts"); tests stop the process there.
+  std::function<void(const char*)> onStep = {};
 };
 
 // The recording processor: decides whether a finished recording is stored, finds its numbers,
@@ -48,22 +55,20 @@ class FileRecordingProcessor final : public RecordingProcessor {
  public:
   explicit FileRecordingProcessor(ProcessorEnv env) : env_(env) {}
   ProcessResult Process(const RecordingJob& job) override;
+  // Removes what a killed manager left half made: journal temporaries in TempData and copy or
+  // conversion temporaries in the store.
+  void AtStart() override;
 
  private:
-  // A call assembled once. When its store has to wait it is kept here, so that a later try
+  // A call assembled once. From then on it is kept in its filing journal beside the recording
+  // (and here, when the journal cannot be written), so that a later try, also after a restart,
   // neither searches the call lists again (its entries are gone) nor loses its numbers.
   struct Call {
     uint64_t size = 0;
     bool keep = true;
-    std::string number;
-    std::string callerId;
-    std::vector<std::string> extensions;
-    std::vector<Clock::WallTime> stamps;
+    FilingJournal journal;  // numbers, extensions, what is still to be stored
     std::vector<std::string> filterList;
-    std::vector<SpoolPart> parts;  // of a split recording; those already stored are removed
-    bool split = false;            // the spool file was replaced by parts
-    bool firstPartStored = false;
-    bool partAnnounced = false;  // the notice of parts.front() is written
+    bool resumed = false;  // an earlier try may have done some of the steps
     // A look-up under way between its tries, and the settings the recording was taken with.
     std::optional<NumberLookup> lookup;
     std::optional<ManagerSettings> lookupSettings;
@@ -75,16 +80,31 @@ class FileRecordingProcessor final : public RecordingProcessor {
 
   Step Assemble(const RecordingJob& job, const ManagerSettings& s, const SpoolFields& f,
                 const std::string& spoolPath, Call& call);
-  // One try of the look-up; the rest of the assembly once it is over.
-  Step ContinueLookup(const RecordingJob& job, const ManagerSettings& s, Call& call);
+  // One try of the look-up; once it is over, the call's numbers in its journal.
+  Step ContinueLookup(const ManagerSettings& s, Call& call);
   Step StoreWhole(const RecordingJob& job, const ManagerSettings& s, const SpoolFields& f,
-                  const std::string& spoolPath, const Call& call);
+                  Call& call);
   Step StoreParts(const RecordingJob& job, const ManagerSettings& s, const SpoolFields& f,
                   Call& call);
+  Step WritePartFiles(const RecordingJob& job, Call& call);
+  // Puts units.front() into the day folder unless an earlier try did; the stored hhmmss in
+  // storedTime, `fresh` when it was stored by this call.
+  Step StoreUnit(const RecordingJob& job, const ManagerSettings& s, Call& call,
+                 const std::string& dayFolder, const std::string& hhmmss,
+                 const std::string& tagText, std::string& storedTime, bool& fresh);
   // Converts or moves one file into the day folder; the stored hhmmss in storedTime.
   Step PutIntoStore(const RecordingJob& job, const ManagerSettings& s, const std::string& path,
                     const std::string& name, const std::string& dayFolder,
-                    const std::string& hhmmss, const std::string& tagText, std::string& storedTime);
+                    const std::string& hhmmss, const std::string& tagText, std::string& storedTime,
+                    const BeforeNaming& beforeNaming);
+  // Announces a stored unit and enters its rows, each once.
+  Step AnnounceAndEnter(const ManagerSettings& s, const SpoolFields& f, const std::string& key,
+                        const std::string& lineName, const std::string& start, int64_t seconds,
+                        const std::string& tagText, const std::vector<CallRow>& rows, bool fresh);
+  void SaveJournal(const std::string& spoolName, const Call& call);
+  void Reached(const char* step) {
+    if (env_.onStep) env_.onStep(step);
+  }
   void WriteNotice(const SpoolFields& f, const std::string& lineName, const std::string& start,
                    int64_t seconds, const std::string& tagText, const std::string& what);
   bool DeleteSpoolFile(const std::string& path);
@@ -94,6 +114,8 @@ class FileRecordingProcessor final : public RecordingProcessor {
   ProcessorEnv env_;
   std::mutex pendingMutex_;
   std::map<std::string, Call> pending_;
+  std::set<std::string> announced_;      // stored units whose notice is written, rows still due
+  std::set<std::string> journalFailed_;  // recordings whose journal could not be written
 };
 
 }  // namespace sn::manager

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "common/recording/spool_name.h"
+#include "manager/filing_journal.h"
 #include "manager/finished_recording.h"
 
 namespace sn::manager {
@@ -11,9 +12,10 @@ namespace {
 
 // The file now under `path`, when it is a regular file. A rename changes the change time, so
 // a recording renamed in under a name whose inode number was reused still differs.
+// A symbolic link is no recording, whatever it points at.
 std::optional<FileIdentity> FileAt(const std::string& path) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
   return FileIdentity{st.st_dev, st.st_ino, st.st_ctim.tv_sec, st.st_ctim.tv_nsec};
 }
 
@@ -29,7 +31,20 @@ std::vector<std::string> NamesIn(const std::string& folder) {
   return names;
 }
 
+// The recording a spool entry stands for: a finished recording itself, or the filing journal
+// of one (whose recording may already be gone, stored in parts); nullopt for anything else.
+std::optional<std::string> KeyOf(const std::string& name) {
+  if (!name.empty() && name[0] == kStateFinished) return name;
+  return SpoolNameOfJournal(name);
+}
+
 }  // namespace
+
+std::optional<FileIdentity> SpoolWatcher::Present(const std::string& key) const {
+  // A journal stands for its recording until the last of its rows is in.
+  if (auto journal = FileAt(tempDataDir() + "/" + JournalName(key))) return journal;
+  return FileAt(tempDataDir() + "/" + key);
+}
 
 JobHandler HandlerOf(RecordingProcessor& processor) {
   return [&processor](const RecordingJob& job) { return processor.Process(job); };
@@ -129,7 +144,9 @@ void SpoolWatcher::Rescan() {
     // Forget what has left the spool, so that the marks stay as few as the files.
     std::lock_guard offerLock(offerMu_);
     std::lock_guard lock(mu_);
-    const std::set<std::string> present(names.begin(), names.end());
+    std::set<std::string> present;
+    for (const auto& name : names)
+      if (auto key = KeyOf(name)) present.insert(*key);
     std::erase_if(leftBehind_, [&](const auto& item) { return !present.count(item.first); });
     std::erase_if(retries_, [&](const auto& item) { return !present.count(item.first); });
     std::erase_if(reported_, [&](const std::string& name) { return !present.count(name); });
@@ -145,17 +162,19 @@ void SpoolWatcher::ReportOnce(const std::string& name, const std::string& messag
   log_.Write(message);
 }
 
-void SpoolWatcher::Offer(const std::string& name) {
-  // Only handed-over recordings: not the growing "3" files, the manager's "1" parts or its
-  // "play" notices.
-  if (name.empty() || name[0] != kStateFinished) return;
+void SpoolWatcher::Offer(const std::string& entry) {
+  // Only handed-over recordings and filing journals: not the growing "3" files, the manager's
+  // "1" parts (their journal stands for them) or its "play" notices.
+  const auto key = KeyOf(entry);
+  if (!key) return;
+  const std::string& name = *key;
   std::lock_guard offerLock(offerMu_);
   {
     std::lock_guard lock(mu_);
     if (inFlight_.count(name)) return;
   }
   // A late notice of a name already filed away, or a folder: nothing to take.
-  const auto file = FileAt(tempDataDir() + "/" + name);
+  const auto file = Present(name);
   if (!file) return;
   {
     // Only offers touch these marks and only this name's worker could, and it is done.
@@ -171,7 +190,15 @@ void SpoolWatcher::Offer(const std::string& name) {
   }
   RecordingJob job;
   std::string error;
-  switch (LookUpJob(managerDir_, name, job, &error)) {
+  // A recording being filed goes on with the line it was begun with.
+  const auto journal = ReadJournal(tempDataDir(), name);
+  const JobLookup lookup = journal ? JobLookup::kFound : LookUpJob(managerDir_, name, job, &error);
+  if (journal) {
+    job.spoolName = name;
+    job.lineName = journal->lineName;
+    job.vbFamily = journal->vbFamily;
+  }
+  switch (lookup) {
     case JobLookup::kFound:
       break;
     case JobLookup::kBadName:
@@ -226,7 +253,7 @@ void SpoolWatcher::WorkerLoop(std::stop_token stop) {
     const bool giveUp = result == ProcessResult::kDone ||
                         (result == ProcessResult::kFailed && job.attempt >= kMaxProcessAttempts);
     // Done, or given up, yet still there: not taken again while that same file stays.
-    const auto file = giveUp ? FileAt(tempDataDir() + "/" + job.spoolName) : std::nullopt;
+    const auto file = giveUp ? Present(job.spoolName) : std::nullopt;
     if (file && result == ProcessResult::kFailed)
       log_.Write("Запись не обработана после " + std::to_string(job.attempt) +
                  " попыток и оставлена в TempData: " + job.spoolName);

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <stop_token>
 #include <string>
@@ -86,6 +87,8 @@ class SpoolWatcher {
   void LookupTimerLoop(std::stop_token stop);
   void OnEvent(const FolderEvent& event);
   void ReportOnce(const std::string& name, const std::string& message);
+  // The file that stands for a recording in the spool: its journal, else the recording.
+  std::optional<FileIdentity> Present(const std::string& key) const;
 
   std::string managerDir_;
   JobHandler handler_;

@@ -10,8 +10,10 @@ struct ConvertRequest {
   bool vbFamily = false;
   std::string format;  // the storage format record: fmt1 for VB, fmt2 for VA and VC
   std::string dayFolder;
-  std::string storeName;  // <line><hhmmss>.wav
-  std::string tagText;    // the trailer's tag text
+  std::string storeName;      // <line><hhmmss>.wav
+  std::string tagText;        // the trailer's tag text
+  int* storeError = nullptr;  // when given: set to the errno of a store file that could not be
+                              // written (no space, read-only, ...), left alone otherwise
 };
 
 // Converts into the store. The caller holds the store lock while Convert runs.

@@ -1,9 +1,11 @@
 #include "manager/store_mover.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -64,12 +66,12 @@ std::string CopyToTemporary(const std::string& from, const std::string& folder,
   static std::atomic<unsigned> counter{0};
   const std::string temp = folder + "/." + storeName + "." + std::to_string(::getpid()) + "-" +
                            std::to_string(counter++) + ".part";
-  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  const int in = ::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (in < 0) {
     err = errno;
     return std::string();
   }
-  const int out = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  const int out = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (out < 0) {
     err = errno;
     ::close(in);
@@ -161,7 +163,7 @@ std::string NextSecondText(const std::string& t) {
 
 StoreResult MoveIntoStore(const std::string& sourcePath, const std::string& dayFolder,
                           const std::string& lineName, const std::string& hhmmss,
-                          TimedLock& storeLock, Clock& clock) {
+                          TimedLock& storeLock, Clock& clock, const BeforeNaming& beforeNaming) {
   TimedLockGuard guard(storeLock);
   if (!guard.locked()) {
     StoreResult r;
@@ -183,6 +185,10 @@ StoreResult MoveIntoStore(const std::string& sourcePath, const std::string& dayF
                                           : StoreOutcome::kFailed;
     return r;
   }
+  if (beforeNaming) {
+    struct stat st {};
+    if (::lstat(temp.c_str(), &st) == 0) beforeNaming(static_cast<uint64_t>(st.st_ino));
+  }
   r = PlaceUnderFreeName(temp, dayFolder, lineName, hhmmss, clock, renameErr);
   if (r.outcome != StoreOutcome::kStored) {
     ::unlink(temp.c_str());
@@ -194,12 +200,14 @@ StoreResult MoveIntoStore(const std::string& sourcePath, const std::string& dayF
 
 StoreResult AppendTrailerAndMove(const std::string& spoolPath, const std::string& dayFolder,
                                  const std::string& lineName, const std::string& hhmmss,
-                                 const std::string& tagText, TimedLock& storeLock, Clock& clock) {
+                                 const std::string& tagText, TimedLock& storeLock, Clock& clock,
+                                 const BeforeNaming& beforeNaming,
+                                 const std::function<void()>& afterTrailer) {
   StoreResult r;
   int fd = -1;
   for (int attempt = 0; attempt < kStoreAttempts; ++attempt) {
-    fd = ::open(spoolPath.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    if (fd >= 0 || errno == ENOENT) break;
+    fd = ::open(spoolPath.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0 || errno == ENOENT || errno == ELOOP) break;
     clock.SleepFor(kRetryPause);
   }
   if (fd < 0) {
@@ -208,26 +216,118 @@ StoreResult AppendTrailerAndMove(const std::string& spoolPath, const std::string
     return r;
   }
   struct stat st;
-  if (::fstat(fd, &st) != 0) {
-    r.error = ErrnoText("size of the spool recording", errno);
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    r.error = ::fstat(fd, &st) != 0 ? ErrnoText("size of the spool recording", errno)
+                                    : std::string("the spool entry is not a regular file");
     ::close(fd);
     return r;
   }
-  const off_t oldSize = st.st_size;
   const std::string trailer = RecordingTrailer(tagText);
-  const ssize_t n = ::write(fd, trailer.data(), trailer.size());
-  if (n != static_cast<ssize_t>(trailer.size())) {
-    r.error = ErrnoText("trailer of the spool recording", n < 0 ? errno : ENOSPC);
-    if (::ftruncate(fd, oldSize) != 0) r.error += "; cut back failed";
-    ::close(fd);
-    return r;
+  off_t oldSize = st.st_size;
+  // A try cut short after its append left the trailer there already: it is not added twice.
+  bool appended = false;
+  if (static_cast<size_t>(st.st_size) >= trailer.size()) {
+    std::string tail(trailer.size(), '\0');
+    const off_t at = st.st_size - static_cast<off_t>(trailer.size());
+    if (::pread(fd, tail.data(), tail.size(), at) == static_cast<ssize_t>(tail.size()) &&
+        tail == trailer) {
+      appended = true;
+      oldSize = at;
+    }
+  }
+  if (!appended) {
+    const ssize_t n = ::pwrite(fd, trailer.data(), trailer.size(), st.st_size);
+    if (n != static_cast<ssize_t>(trailer.size())) {
+      const int err = n < 0 ? errno : ENOSPC;
+      r.error = ErrnoText("trailer of the spool recording", err);
+      if (IsNoRoomError(err)) r.outcome = StoreOutcome::kStoreUnreachable;
+      if (::ftruncate(fd, oldSize) != 0) r.error += "; cut back failed";
+      ::close(fd);
+      return r;
+    }
   }
   ::close(fd);
-  r = MoveIntoStore(spoolPath, dayFolder, lineName, hhmmss, storeLock, clock);
+  if (afterTrailer) afterTrailer();
+  r = MoveIntoStore(spoolPath, dayFolder, lineName, hhmmss, storeLock, clock, beforeNaming);
   if (r.outcome != StoreOutcome::kStored && r.outcome != StoreOutcome::kSourceMissing) {
     if (::truncate(spoolPath.c_str(), oldSize) != 0) r.error += "; cut back failed";
   }
   return r;
+}
+
+bool IsNoRoomError(int err) {
+  return err == ENOSPC || err == EROFS || err == EDQUOT;
+}
+
+StoreResult FindStoredFile(const std::string& dayFolder, const std::string& lineName,
+                           const std::string& hhmmss, const std::vector<uint64_t>& inodes) {
+  StoreResult r;
+  const std::string prefix = StoreLineName(lineName);
+  DIR* dir = ::opendir(dayFolder.c_str());
+  if (!dir) return r;
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string name = e->d_name;
+    // <line><hhmmss>.wav with a time not before the one asked for: names only ever step on.
+    if (name.size() != prefix.size() + 10 || name.compare(0, prefix.size(), prefix) != 0 ||
+        name.compare(name.size() - 4, 4, ".wav") != 0)
+      continue;
+    const std::string time = name.substr(prefix.size(), 6);
+    if (!std::all_of(time.begin(), time.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
+        time < hhmmss)
+      continue;
+    struct stat st {};
+    const std::string path = dayFolder + "/" + name;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    const uint64_t ino = static_cast<uint64_t>(st.st_ino);
+    if (std::find(inodes.begin(), inodes.end(), ino) == inodes.end() || ino == 0) continue;
+    r.outcome = StoreOutcome::kStored;
+    r.storedTime = time;
+    r.path = path;
+    break;
+  }
+  ::closedir(dir);
+  return r;
+}
+
+void RemoveStaleStoreTemporaries(const std::string& storeRoot, int days) {
+  std::vector<std::string> folders;
+  if (DIR* dir = ::opendir(storeRoot.c_str())) {
+    while (const dirent* e = ::readdir(dir)) {
+      const std::string name = e->d_name;
+      if (name.size() == 8 &&
+          std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        folders.push_back(name);
+    }
+    ::closedir(dir);
+  }
+  std::sort(folders.rbegin(), folders.rend());
+  if (folders.size() > static_cast<size_t>(days)) folders.resize(static_cast<size_t>(days));
+  for (const std::string& folder : folders) {
+    const std::string path = storeRoot + "/" + folder;
+    DIR* dir = ::opendir(path.c_str());
+    if (!dir) continue;
+    std::vector<std::string> stale;
+    while (const dirent* e = ::readdir(dir))
+      if (IsManagerStoreTemporary(e->d_name)) stale.push_back(e->d_name);
+    ::closedir(dir);
+    for (const std::string& name : stale) ::unlink((path + "/" + name).c_str());
+  }
+}
+
+bool IsManagerStoreTemporary(std::string_view name) {
+  // "." + <line><hhmmss>.wav + "." + pid + "-" + counter + ".part"
+  if (name.size() < 1 + 10 + 1 + 3 + 5 || name.front() != '.' ||
+      name.substr(name.size() - 5) != ".part")
+    return false;
+  const std::string_view middle = name.substr(1, name.size() - 6);
+  const size_t wav = middle.rfind(".wav.");
+  if (wav == std::string_view::npos) return false;
+  const std::string_view id = middle.substr(wav + 5);
+  const size_t dash = id.find('-');
+  if (dash == std::string_view::npos || dash == 0 || dash + 1 == id.size()) return false;
+  for (size_t i = 0; i < id.size(); ++i)
+    if (i != dash && (id[i] < '0' || id[i] > '9')) return false;
+  return true;
 }
 
 }  // namespace sn::manager

@@ -73,7 +73,7 @@ bool CopyRange(int from, uint64_t offset, uint64_t length, int to) {
 int CreatePart(const std::string& folder, std::string& name) {
   for (int step = 0; step <= kMaxPartNameSteps; ++step) {
     const std::string path = folder + "/" + name;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd >= 0 || errno != EEXIST) return fd;
     const auto next = NameWithNextSecond(name);
     if (!next) break;
@@ -145,6 +145,23 @@ std::vector<SpoolPart> SpoolTransferSplitter::WriteParts(const std::string& spoo
                                                          uint64_t size,
                                                          const std::vector<Clock::WallTime>& stamps,
                                                          bool vbFamily) {
+  std::vector<SpoolPart> parts = WritePartFiles(spoolName, size, stamps, vbFamily);
+  if (parts.empty()) return parts;
+  // The recording now lives in its parts; the spool file goes (a file already gone is fine).
+  const std::string folder = managerDir_ + "/TempData";
+  if (::unlink((folder + "/" + spoolName).c_str()) != 0 && errno != ENOENT) {
+    const std::string error = ErrorText(errno);
+    for (const auto& p : parts) ::unlink((folder + "/" + p.name).c_str());
+    log_.Write(" Ошибка разделения записи " + spoolName + ": не удаляется (" + error +
+               "); запись сохраняется целиком");
+    return {};
+  }
+  return parts;
+}
+
+std::vector<SpoolPart> SpoolTransferSplitter::WritePartFiles(
+    const std::string& spoolName, uint64_t size, const std::vector<Clock::WallTime>& stamps,
+    bool vbFamily) {
   if (stamps.size() < 2) return {};
   const bool vb = FamilyIsVb(spoolName, vbFamily);
   const auto legs = TransferLegs(spoolName, size, stamps, vb);
@@ -164,7 +181,7 @@ std::vector<SpoolPart> SpoolTransferSplitter::WriteParts(const std::string& spoo
     return std::vector<SpoolPart>{};
   };
 
-  const int spool = ::open(spoolPath.c_str(), O_RDONLY | O_CLOEXEC);
+  const int spool = ::open(spoolPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (spool < 0) return giveUp("не открывается (" + ErrorText(errno) + ")");
   for (size_t i = 0; i < legs.size(); ++i) {
     const TransferLeg& leg = legs[i];
@@ -191,9 +208,6 @@ std::vector<SpoolPart> SpoolTransferSplitter::WriteParts(const std::string& spoo
     }
   }
   ::close(spool);
-  // The recording now lives in its parts; the spool file goes (a file already gone is fine).
-  if (::unlink(spoolPath.c_str()) != 0 && errno != ENOENT)
-    return giveUp("не удаляется (" + ErrorText(errno) + ")");
   return parts;
 }
 

@@ -50,6 +50,9 @@ class SpoolTransferSplitter : public TransferSplitter {
   std::vector<SpoolPart> WriteParts(const std::string& spoolName, uint64_t size,
                                     const std::vector<Clock::WallTime>& stamps,
                                     bool vbFamily) override;
+  std::vector<SpoolPart> WritePartFiles(const std::string& spoolName, uint64_t size,
+                                        const std::vector<Clock::WallTime>& stamps,
+                                        bool vbFamily) override;
   std::vector<CallLeg> SplitOffsets(const std::string& spoolName, uint64_t size,
                                     const std::vector<Clock::WallTime>& stamps,
                                     bool vbFamily) override;

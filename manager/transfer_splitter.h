@@ -24,6 +24,10 @@ class TransferSplitter {
   virtual std::vector<SpoolPart> WriteParts(const std::string& spoolName, uint64_t size,
                                             const std::vector<Clock::WallTime>& stamps,
                                             bool vbFamily) = 0;
+  // The same, but the spool recording stays: the caller removes it once it has noted the parts.
+  virtual std::vector<SpoolPart> WritePartFiles(const std::string& spoolName, uint64_t size,
+                                                const std::vector<Clock::WallTime>& stamps,
+                                                bool vbFamily) = 0;
   // The legs without writing files; empty when they cannot be worked out.
   virtual std::vector<CallLeg> SplitOffsets(const std::string& spoolName, uint64_t size,
                                             const std::vector<Clock::WallTime>& stamps,
@@ -35,6 +39,10 @@ class NoTransferSplit : public TransferSplitter {
  public:
   std::vector<SpoolPart> WriteParts(const std::string&, uint64_t,
                                     const std::vector<Clock::WallTime>&, bool) override {
+    return {};
+  }
+  std::vector<SpoolPart> WritePartFiles(const std::string&, uint64_t,
+                                        const std::vector<Clock::WallTime>&, bool) override {
     return {};
   }
   std::vector<CallLeg> SplitOffsets(const std::string&, uint64_t,

@@ -22,21 +22,25 @@ std::string Message(const char* what, const std::string& path, const char* detai
 
 // ---- Database ----
 
-Database Database::OpenFlags(const std::string& path) {
+Database Database::Connect(const std::string& path, int flags) {
   sqlite3* raw = nullptr;
-  // Read-write only: a missing file must show as an error, not as a new empty database.
-  const int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+  // Never SQLITE_OPEN_CREATE: a missing file must show as an error, not as a new database.
+  const int rc = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
   if (rc != SQLITE_OK) {
     const std::string detail = raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);
     sqlite3_close(raw);
     throw DatabaseError(Message("cannot open database", path, detail.c_str()));
   }
-  Database db(path, raw);
-  // SQLite quietly falls back to reading only when the file is write-protected.
-  if (sqlite3_db_readonly(raw, "main") == 1)
-    throw DatabaseError(Message("cannot open database for writing", path, "the file is read-only"));
   sqlite3_extended_result_codes(raw, 1);
   sqlite3_busy_timeout(raw, kBusyTimeoutMs);
+  return Database(path, raw);
+}
+
+Database Database::OpenFlags(const std::string& path) {
+  Database db = Connect(path, SQLITE_OPEN_READWRITE);
+  // SQLite quietly falls back to reading only when the file is write-protected.
+  if (sqlite3_db_readonly(db.db_, "main") == 1)
+    throw DatabaseError(Message("cannot open database for writing", path, "the file is read-only"));
   // The first statement also tells whether the file is a database at all.
   Statement mode = db.Prepare("PRAGMA journal_mode=WAL");
   if (!mode.Step() || mode.ColumnText(0) != "wal")
@@ -46,6 +50,14 @@ Database Database::OpenFlags(const std::string& path) {
 
 Database Database::Open(const std::string& path) {
   return OpenFlags(path);
+}
+
+Database Database::OpenReadOnly(const std::string& path) {
+  Database db = Connect(path, SQLITE_OPEN_READONLY);
+  // Opening is lazy: read the schema now, so a file that is no database fails here.
+  Statement probe = db.Prepare("SELECT count(*) FROM sqlite_schema");
+  probe.Step();
+  return db;
 }
 
 Database Database::Create(const std::string& path) {
@@ -114,6 +126,9 @@ Statement Database::Prepare(std::string_view sql) {
 
 void Database::Begin() {
   Exec("BEGIN IMMEDIATE");
+}
+void Database::BeginRead() {
+  Exec("BEGIN DEFERRED");
 }
 void Database::Commit() {
   Exec("COMMIT");

@@ -32,6 +32,9 @@ class Database {
   // Opens an existing database for reading and writing; a missing file is an error and is
   // never created. Journal in WAL mode, waits up to 5000 ms for another writer.
   static Database Open(const std::string& path);
+  // Opens an existing database for reading only (queries that must never change a row).
+  // Waits up to 5000 ms for a writer's lock; the journal mode stays as the writers set it.
+  static Database OpenReadOnly(const std::string& path);
   // Creates a new, empty database; fails when the file exists. Only the installation uses it.
   static Database Create(const std::string& path);
 
@@ -46,6 +49,9 @@ class Database {
   Statement Prepare(std::string_view sql);
 
   void Begin();  // BEGIN IMMEDIATE: takes the write lock at once, so a writer never deadlocks
+  // BEGIN DEFERRED: every statement until the end reads the one snapshot its first read took,
+  // and no write lock is asked for, so writers go on beside it (WAL).
+  void BeginRead();
   void Commit();
   void Rollback();
 
@@ -54,6 +60,7 @@ class Database {
  private:
   Database(std::string path, sqlite3* db) : path_(std::move(path)), db_(db) {}
   static Database OpenFlags(const std::string& path);
+  static Database Connect(const std::string& path, int flags);
   void Close() noexcept;
   [[noreturn]] void Fail(const char* what) const;
 
@@ -99,10 +106,13 @@ class Statement {
   std::string path_;
 };
 
-// Rolls back on scope exit unless committed.
+// Rolls back on scope exit unless committed. A read transaction holds one snapshot.
 class Transaction {
  public:
-  explicit Transaction(Database& db) : db_(db) { db_.Begin(); }
+  enum class Kind { kWrite, kRead };
+  explicit Transaction(Database& db, Kind kind = Kind::kWrite) : db_(db) {
+    kind == Kind::kRead ? db_.BeginRead() : db_.Begin();
+  }
   Transaction(const Transaction&) = delete;
   Transaction& operator=(const Transaction&) = delete;
   ~Transaction();

@@ -43,6 +43,8 @@ class PushDelivery {
 
   // `bytes`: the whole push as it goes on the wire, its command field first. Returns at once.
   void Push(std::string bytes, const UserFilter& filter = {});
+  // The consoles' port is also where back-connections go.
+  const Options& options() const { return options_; }
   // Ends every delivery thread; events still queued are dropped.
   void Stop();
   // True when every queue is empty and no delivery is under way within `limit`.

@@ -116,6 +116,7 @@ void DeviceDiscovery::Attach(const std::string& serial, Family family) {
   DeviceTable table(managerDir_, family, kScanTableAttempts, clock_);
   const FamilyInfo& info = table.info();
   std::optional<int> own, free;
+  int damaged = 0;  // slots holding something that is no serial
   for (int k = 0; k < info.slots && !own; ++k) {
     const auto field = table.Read(k, slot::kSerial, slot::kSerialWidth);
     if (!field) return;  // the table cannot be used now: the next pass tries again
@@ -124,10 +125,16 @@ void DeviceDiscovery::Attach(const std::string& serial, Family family) {
       own = k;
     else if (held.empty() && !free)
       free = k;
+    else if (!held.empty() && !IsValidSerial(held))
+      ++damaged;
   }
   if (!own && !free) {
     Note(serial, Problem::kTableFull,
-         std::string("Нет свободного места в таблице устройств ") + info.tableName + ".");
+         damaged > 0
+             ? std::string("Таблица устройств ") + info.tableName +
+                   " повреждена: " + std::to_string(damaged) +
+                   " ячеек не содержат серийного номера; устройство не записывается."
+             : std::string("Нет свободного места в таблице устройств ") + info.tableName + ".");
     return;
   }
 

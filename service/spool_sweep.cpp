@@ -69,8 +69,11 @@ bool AnyFinishedRecording(const std::string& spoolFolder, Fileable&& fileable) {
   if (folderFd < 0) return false;
   bool found = false;
   for (const std::string& name : ListEntries(folderFd)) {
-    if (name[0] == kStateFinished && RecordingFamily(name) &&
-        IsRegularEntry(folderFd, name.c_str()) && fileable(name)) {
+    // A journal stands for a recording the manager is filing, also one stored in parts; the
+    // manager goes on with it without the device table.
+    const bool filing = SpoolNameOfJournal(name).has_value();
+    if ((filing || (name[0] == kStateFinished && RecordingFamily(name))) &&
+        IsRegularEntry(folderFd, name.c_str()) && (filing || fileable(name))) {
       found = true;
       break;
     }
@@ -108,7 +111,9 @@ SpoolSweep SweepSpool(const std::string& spoolFolder) {
   for (const std::string& name : ListEntries(folderFd)) {
     if (name.size() < kShortestSwept || !IsRegularEntry(folderFd, name.c_str())) continue;
     const bool recording = RecordingFamily(name).has_value();
-    if (recording && name[0] == kStateFinished) {
+    // Finished recordings, the manager's parts and its filing journals wait for the manager.
+    if ((recording && (name[0] == kStateFinished || name[0] == kStatePart)) ||
+        SpoolNameOfJournal(name)) {
       sweep.kept.push_back(name);
       continue;
     }

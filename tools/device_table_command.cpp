@@ -6,6 +6,7 @@
 
 #include "common/settings/device_table.h"
 #include "common/system/program_usage.h"
+#include "common/text/text_codec.h"
 
 namespace sn::tools {
 namespace {
@@ -118,6 +119,8 @@ int RunDeviceTableCommand(const std::vector<std::string>& args, std::ostream& ou
     if (!line)
       return usage("a " + std::string(info.tableName) + " recorder has lines 1 to " +
                    std::to_string(info.lines) + ", not " + lineText);
+    // Names are kept in Windows-1251: bytes that are no text would be stored as "?".
+    if (!IsValidUtf8(name)) return usage("the name of line " + lineText + " is not UTF-8 text");
     lineNames[*line] = name;
   }
 

@@ -10,6 +10,9 @@ namespace sn {
 // The table "calls" of "Records.mdb": one row per stored call, leg or part. Texts are UTF-8
 // (SQLite keeps TEXT as UTF-8); the two flags are integers.
 
+// The database file in the folder `dbFolder` of the settings.
+inline constexpr const char* kCallsDatabaseName = "Records.mdb";
+
 // The ten columns in the table's own order.
 inline constexpr std::array<const char*, 10> kCallsColumns = {
     "CO", "DATE", "TIME", "LENGTH", "EXT", "IEXT", "NUMBER", "CALLERID", "COMMENT", "NOTAUTODEL"};

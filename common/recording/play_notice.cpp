@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "common/text/outside_text.h"
 #include "common/text/seconds_to_time_text.h"
 #include "common/text/text_codec.h"
@@ -44,7 +46,10 @@ PlayNoticeWriter::Result PlayNoticeWriter::Write(const std::string& notice, int*
   if (++counter_ == 90) counter_ = 0;
   if (numberUsed) *numberUsed = counter_;
   const std::string path = tempDataDir_ + "/" + kPlayNoticePrefix + std::to_string(counter_);
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // A notice replaces a file of its name, never what a link of that name points at.
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0 && errno == ELOOP && ::unlink(path.c_str()) == 0)
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return Result::kNotWritten;
   const ssize_t n = ::write(fd, notice.data(), notice.size());
   const bool closed = ::close(fd) == 0;

@@ -69,3 +69,24 @@ std::string SpoolHeader(Family family, uint32_t riffSize, uint32_t dataSize) {
 }
 
 }  // namespace sn
+
+namespace sn {
+
+bool SpoolHeaderFits(Family family, std::string_view header, uint64_t fileSize) {
+  const size_t length = SpoolHeaderLength(family);
+  if (header.size() < length || fileSize < length) return false;
+  auto le32 = [&](size_t at) {
+    return static_cast<uint32_t>(static_cast<unsigned char>(header[at])) |
+           static_cast<uint32_t>(static_cast<unsigned char>(header[at + 1])) << 8 |
+           static_cast<uint32_t>(static_cast<unsigned char>(header[at + 2])) << 16 |
+           static_cast<uint32_t>(static_cast<unsigned char>(header[at + 3])) << 24;
+  };
+  const uint32_t data = le32(length - 4);
+  const uint32_t riff = le32(4);
+  // Every byte but the two sizes is fixed by the family.
+  if (header.substr(0, length) != SpoolHeader(family, riff, data)) return false;
+  if (riff != data + SpoolRiffExtra(family)) return false;
+  return data <= fileSize - length;
+}
+
+}  // namespace sn

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "common/settings/device_table.h"
 
@@ -24,5 +25,9 @@ uint32_t SpoolRiffExtra(Family family);
 // The family's header for `dataSize` audio bytes, RIFF size derived (modulo 2^32).
 std::string SpoolHeader(Family family, uint32_t dataSize);
 std::string SpoolHeader(Family family, uint32_t riffSize, uint32_t dataSize);
+
+// True when `header` (at least the family's header length) is the family's header with a RIFF
+// size that matches its data size and a data size the file of `fileSize` bytes can hold.
+bool SpoolHeaderFits(Family family, std::string_view header, uint64_t fileSize);
 
 }  // namespace sn

@@ -116,4 +116,29 @@ std::string WithState(std::string_view name, char state) {
   return renamed;
 }
 
+namespace {
+
+constexpr std::string_view kWavSuffix = ".wav";
+constexpr std::string_view kJobSuffix = ".job";
+
+bool HasSuffix(std::string_view s, std::string_view tail) {
+  return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
+}
+
+}  // namespace
+
+std::string JournalName(std::string_view spoolName) {
+  std::string_view core = spoolName.substr(spoolName.empty() ? 0 : 1);
+  if (HasSuffix(core, kWavSuffix)) core.remove_suffix(kWavSuffix.size());
+  return std::string(1, kJournalState) + std::string(core) + std::string(kJobSuffix);
+}
+
+std::optional<std::string> SpoolNameOfJournal(std::string_view name) {
+  if (name.size() <= 1 + kJobSuffix.size() || name[0] != kJournalState ||
+      !HasSuffix(name, kJobSuffix))
+    return std::nullopt;
+  return std::string(1, kStateFinished) +
+         std::string(name.substr(1, name.size() - 1 - kJobSuffix.size())) + std::string(kWavSuffix);
+}
+
 }  // namespace sn

@@ -40,4 +40,12 @@ std::optional<std::string> NameWithNextSecond(std::string_view name);
 // The same name with another first character.
 std::string WithState(std::string_view name, char state);
 
+// The manager's filing journal of a finished recording lies beside it in the spool under
+// "j" + the name without its state and ".wav" + ".job"; no program takes such a name for a
+// recording or a notice, and the service leaves it (and the parts it stands for) alone.
+constexpr char kJournalState = 'j';
+std::string JournalName(std::string_view spoolName);
+// The finished recording's name ("0...wav") a journal name stands for; nullopt for any other.
+std::optional<std::string> SpoolNameOfJournal(std::string_view name);
+
 }  // namespace sn

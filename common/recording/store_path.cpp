@@ -21,6 +21,8 @@ bool AllDigits(std::string_view s) {
 
 std::string StoreLineName(std::string_view lineName) {
   std::string out(lineName);
+  // A leading "." would hide the stored file from every scan of the store.
+  if (!out.empty() && out.front() == '.') out.front() = '0';
   for (char& c : out) {
     switch (c) {
       case '\\':

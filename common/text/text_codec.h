@@ -8,5 +8,7 @@ namespace sn {
 // system's files and wire fields. Characters 1251 cannot hold become '?'.
 std::string Utf8ToCp1251(std::string_view utf8);
 std::string Cp1251ToUtf8(std::string_view cp1251);
+// True when `text` is well-formed UTF-8 (no stray, overlong or surrogate sequences).
+bool IsValidUtf8(std::string_view text);
 
 }  // namespace sn

@@ -95,6 +95,15 @@ TEST_F(ScriptsTest, InstallBuildsAtOnceWhenNothingIsMissing) {
   EXPECT_EQ(Log().find("apt-get"), std::string::npos);
 }
 
+TEST_F(ScriptsTest, InstallRefusesToRebuildASanitizerBuild) {
+  fs::create_directories(dir / "build");
+  WriteWholeFile(dir / "build/CMakeCache.txt", "SN_SANITIZE:BOOL=ON\n");
+  const CommandResult run = Run(Install(), "", "0", true);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("is a sanitizer build"), std::string::npos) << run.err;
+  EXPECT_EQ(Log().find("cmake -S"), std::string::npos) << Log();
+}
+
 TEST_F(ScriptsTest, InstallInstallsTheMissingPackagesBeforeItBuilds) {
   struct Case {
     const char* uid;

@@ -1,5 +1,7 @@
 #include "common/recording/play_notice.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <future>
@@ -68,6 +70,18 @@ class NeverFreeLock : public TimedLock {
   bool TryLockFor(Duration) override { return false; }
   void Unlock() override { ADD_FAILURE() << "released without being held"; }
 };
+
+TEST(PlayNotice, ALinkUnderANoticesNameIsReplacedNotFollowed) {
+  test::TempDir dir;
+  InProcessLock lock;
+  PlayNoticeWriter writer(dir.path(), lock);
+  const std::string outside = dir / "outside";
+  test::WriteWholeFile(outside, "not the spool's");
+  ASSERT_EQ(::symlink(outside.c_str(), (dir / "play1").c_str()), 0);
+  ASSERT_EQ(writer.Write(std::string(260, 'x')), PlayNoticeWriter::Result::kWritten);
+  EXPECT_EQ(test::ReadWholeFile(outside), "not the spool's");
+  EXPECT_EQ(test::ReadWholeFile(dir / "play1"), std::string(260, 'x'));
+}
 
 TEST(PlayNotice, WithoutTheLockNothingIsWrittenAndTheCounterStays) {
   test::TempDir dir;

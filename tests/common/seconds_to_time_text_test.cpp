@@ -18,5 +18,18 @@ TEST(SecondsToTimeText, Cases) {
   for (const auto& c : cases) EXPECT_EQ(SecondsToTimeText(c.seconds, c.separator), c.text);
 }
 
+TEST(TimeTextToSeconds, ReadsDurationsOfAnyHoursAndRefusesTheRest) {
+  const struct {
+    const char* text;
+    std::optional<int64_t> seconds;
+  } cases[] = {
+      {"00:00:00", 0},       {"01:02:05", 3725},  {"1:2:3", 3723},  {" 00:01:06 ", 66},
+      {"100:00:00", 360000}, {"25:00:00", 90000}, {"", {}},         {"00:60:00", {}},
+      {"00:00:60", {}},      {"00 01 06", {}},    {"00:01", {}},    {"00:01:06:00", {}},
+      {"-1:00:00", {}},      {"00:001:00", {}},   {"ab:cd:ef", {}}, {"1234567890:00:00", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TimeTextToSeconds(c.text), c.seconds) << c.text;
+}
+
 }  // namespace
 }  // namespace sn

@@ -9,6 +9,8 @@ TEST(StorePath, LineNamesLoseSeparatorsButKeepTheRest) {
   EXPECT_EQ(StoreLineName("Ln:1"), "Ln01");
   EXPECT_EQ(StoreLineName(R"(a\b/c|d:e*f?g"h>i<j)"), "a0b0c0d0e0f0g0h0i0j");
   EXPECT_EQ(StoreLineName("Офис 12"), "Офис 12");
+  EXPECT_EQ(StoreLineName(".hidden"), "0hidden");  // a store scan would pass it by
+  EXPECT_EQ(StoreLineName("a.b"), "a.b");
   EXPECT_EQ(StoredFileName("Ln:1", "101530"), "Ln01101530.wav");
 }
 

@@ -4,6 +4,7 @@
 
 #include "common/settings/settings_file.h"
 #include "platform/database.h"
+#include "support/call_rows.h"
 #include "support/wait_until.h"
 #include "tools/first_settings.h"
 #include "tools/install_root.h"
@@ -109,13 +110,7 @@ void InstallRoot::PutRecorder(const RecorderLine& line) const {
 }
 
 std::vector<CallRow> InstallRoot::CallRows() const {
-  Database db = Database::Open(managerDir() + "/Records.mdb");
-  Statement select = db.Prepare(
-      "SELECT CO, DATE, TIME, LENGTH, EXT, IEXT, NUMBER, CALLERID, COMMENT, NOTAUTODEL "
-      "FROM calls ORDER BY rowid");
-  std::vector<CallRow> rows;
-  while (select.Step()) rows.push_back(ReadCallRow(select));
-  return rows;
+  return test::AllCallRows(managerDir() + "/Records.mdb");
 }
 
 std::string InstallRoot::StoredPath(const CallRow& row) const {

@@ -29,8 +29,10 @@ class LookupSchedulingTest : public ProcessorTest {
     return std::string("0") + kStart + " " + kVa + " - " + std::to_string(line) + ".wav";
   }
   void PutRecording(int line) {
+    // The VA family's own header, as the service writes it, and then audio bytes.
     std::string bytes(kCallSize, '\x55');
-    bytes.replace(0, 4, "RIFF");
+    const size_t header = SpoolHeaderLength(Family::kVA);
+    bytes.replace(0, header, SpoolHeader(Family::kVA, static_cast<uint32_t>(kCallSize - header)));
     test::WriteWholeFile(managerDir + "/TempData/" + SpoolName(line), bytes);
   }
   std::unique_ptr<SpoolWatcher> StartWatcher(RecordingProcessor& target) {

@@ -14,8 +14,10 @@
 #include "common/recording/calls_schema.h"
 #include "common/recording/play_notice.h"
 #include "common/recording/recording_trailer.h"
+#include "common/recording/spool_header.h"
 #include "manager/recording_processor.h"
 #include "manager/transfer_split.h"
+#include "support/call_rows.h"
 #include "support/temp_dir.h"
 
 namespace sn::manager {
@@ -159,12 +161,15 @@ class ProcessorTest : public ::testing::Test {
   }
   void Use(const ManagerSettings& s) { settings.Replace(s); }
 
-  // A finished spool recording: the family's header length of "RIFF..." and then audio bytes.
+  // A finished spool recording: the family's header and then audio bytes.
   RecordingJob Spool(const std::string& serial, const std::string& channel, size_t size,
                      const std::string& lineName, const std::string& start = kStart) {
     const bool vb = serial[8] == 'B';
+    const Family family = vb ? Family::kVB : serial[8] == 'C' ? Family::kVC : Family::kVA;
     std::string bytes(size, '\x55');
-    bytes.replace(0, 4, "RIFF");
+    const size_t header = SpoolHeaderLength(family);
+    if (size >= header)
+      bytes.replace(0, header, SpoolHeader(family, static_cast<uint32_t>(size - header)));
     RecordingJob job;
     job.spoolName = "0" + start + " " + serial + " - " + channel + ".wav";
     job.lineName = lineName;
@@ -178,15 +183,7 @@ class ProcessorTest : public ::testing::Test {
   }
   std::string DayFolder() const { return root / "rec/VoiceData/20240305"; }
 
-  std::vector<CallRow> Rows() {
-    Database db = Database::Open(root / "db/Records.mdb");
-    Statement q = db.Prepare(
-        "SELECT CO, DATE, TIME, LENGTH, EXT, IEXT, NUMBER, CALLERID, COMMENT, NOTAUTODEL"
-        " FROM calls ORDER BY rowid");
-    std::vector<CallRow> out;
-    while (q.Step()) out.push_back(ReadCallRow(q));
-    return out;
-  }
+  std::vector<CallRow> Rows() { return test::AllCallRows(root / "db/Records.mdb"); }
   std::vector<std::string> Notices() {
     std::vector<std::string> out;
     for (const auto& name : test::ListFolder(managerDir + "/TempData"))

@@ -1,13 +1,18 @@
 #include "manager/recording_processor.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
 
 #include <gtest/gtest.h>
 
 #include "common/recording/calls_schema.h"
 #include "common/recording/play_notice.h"
 #include "common/recording/recording_trailer.h"
+#include "common/recording/spool_header.h"
 #include "common/text/date_time_text.h"
 #include "processor_fixture.h"
 #include "support/temp_dir.h"
@@ -50,6 +55,7 @@ TEST_F(ProcessorTest, SizeAndLengthLimitsOfTheThreeFamilies) {
   }
   EXPECT_EQ(Rows().size(), 4u);
   EXPECT_EQ(Notices().size(), 4u);
+  EXPECT_NE(Log().find("длиной 8044 байт слишком коротка и удалена"), std::string::npos);
 }
 
 TEST_F(ProcessorTest, StoredFileTrailerNoticeAndRow) {
@@ -236,14 +242,22 @@ TEST_F(ProcessorTest, FailuresAreRetriedABoundedNumberOfTimes) {
   EXPECT_NE(Log().find("не обработана после 5 попыток"), std::string::npos);
 }
 
-TEST_F(ProcessorTest, DatabaseErrorsAreLogged) {
+TEST_F(ProcessorTest, ADatabaseErrorIsLoggedAndTheRowsAreEnteredAtTheNextTry) {
   ManagerSettings s = base;
   s.dbFolder = root / "nodb";
   Use(s);
-  const RecordingJob job = Spool(kVb, "2", 44 + 2 * 8000, "Line");
-  ASSERT_EQ(processor.Process(job), ProcessResult::kDone);
+  RecordingJob job = Spool(kVb, "2", 44 + 2 * 8000, "Line");
+  ASSERT_EQ(processor.Process(job), ProcessResult::kRetryLater);
   EXPECT_TRUE(test::FileExists(DayFolder() + "/Line101530.wav"));
   EXPECT_NE(Log().find("Ошибка базы данных"), std::string::npos);
+
+  Use(base);
+  job.attempt = 2;
+  ASSERT_EQ(processor.Process(job), ProcessResult::kDone);
+  EXPECT_EQ(Rows().size(), 1u);
+  EXPECT_EQ(Notices().size(), 1u);  // announced once
+  EXPECT_EQ(test::ReadWholeFile(DayFolder() + "/Line101530.wav").size(), 44u + 2 * 8000 + 200);
+  EXPECT_FALSE(test::FileExists(DayFolder() + "/Line101531.wav"));
 }
 
 TEST_F(ProcessorTest, ToneNumbersOnlyForVb) {
@@ -280,10 +294,11 @@ class TransferredCallTest : public ProcessorTest {
     s.splitTransfers = split;
     return s;
   }
+  // Recordings and parts; notices and the filing journal are not counted.
   std::vector<std::string> SpoolRecordings() {
     std::vector<std::string> out;
     for (const auto& name : test::ListFolder(managerDir + "/TempData"))
-      if (name.rfind("play", 0) != 0) out.push_back(name);
+      if (name.rfind("play", 0) != 0 && name[0] != 'j') out.push_back(name);
     return out;
   }
   std::string audio;
@@ -371,6 +386,190 @@ TEST_F(TransferredCallTest, APartThatWaitsAfterALeftOutFirstPartIsStoredAtTheNex
   ASSERT_EQ(r.size(), 1u);
   EXPECT_EQ(r[0].ext, "101");
   EXPECT_EQ(r[0].time, "10:15:55");
+}
+
+// The manager killed at each step of filing, several rounds, whole and split calls: a later
+// try (as after a restart: a processor of its own) files every call once, with one trailer
+// each and every row, and leaves nothing behind in the spool.
+class FilingKillTest : public TransferredCallTest {
+ protected:
+  // Runs the processing of `job` in a child process that is killed with SIGKILL when `step`
+  // is reached; true when it was killed there.
+  bool KillAt(const RecordingJob& job, const std::string& step) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      FileRecordingProcessor child(ProcessorEnv{managerDir, settings, lists, clock, log, rows,
+                                                notices, storeLock, route, splitter,
+                                                [&](const char* reached) {
+                                                  if (step == reached) ::raise(SIGKILL);
+                                                }});
+      child.Process(job);
+      ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+  }
+  // A stored file holds its audio and exactly one trailer.
+  void ExpectOneTrailer(const std::string& path, size_t audioBytes, const std::string& tag) {
+    SCOPED_TRACE(path);
+    const std::string stored = test::ReadWholeFile(path);
+    ASSERT_EQ(stored.size(), 44u + audioBytes + 200);
+    EXPECT_EQ(stored.substr(stored.size() - 200), RecordingTrailer(tag));
+  }
+};
+
+TEST_F(FilingKillTest, EveryCallIsStoredOnceWithOneTrailerAndItsRows) {
+  struct Case {
+    bool split;
+    const char* step;
+  };
+  const Case cases[] = {
+      {false, "journal"}, {false, "trailer"},  {false, "stored"}, {false, "announced"},
+      {false, "entered"}, {true, "journal"},   {true, "parts"},   {true, "trailer"},
+      {true, "stored"},   {true, "announced"}, {true, "entered"},
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.split ? "split " : "whole ") + c.step + " round " +
+                   std::to_string(round));
+      Use(Cti(c.split));
+      // The call lists as the CTI follower left them; the kill consumed nothing of them yet.
+      lists.Clear();
+      const auto start = FromLocal(LocalDateTime{2024, 3, 5, 10, 15, 30});
+      lists.Append(CallEntry{"5551234", "101", "cid", "T1", 0, start + seconds(3)});
+      lists.Append(CallEntry{"5551234", "102", "cid", "T1", 1, start + milliseconds(25500)});
+      const RecordingJob job = TransferredSpool();
+      ASSERT_TRUE(KillAt(job, c.step));
+
+      // The restarted manager goes on; the lists it would find hold nothing of this call.
+      lists.Clear();
+      FileRecordingProcessor restarted(ProcessorEnv{managerDir, settings, lists, clock, log, rows,
+                                                    notices, storeLock, route, splitter});
+      RecordingJob again = job;
+      again.lineName = "T1";
+      ASSERT_EQ(restarted.Process(again), ProcessResult::kDone);
+
+      EXPECT_TRUE(SpoolRecordings().empty());
+      EXPECT_EQ(test::ListFolder(DayFolder()).size(), c.split ? 2u : 1u);
+      const auto r = Rows();
+      ASSERT_EQ(r.size(), 2u);
+      if (c.split) {
+        ExpectOneTrailer(DayFolder() + "/T1101530.wav", 25 * 8000,
+                         BuildTagText("5551234", "102", "cid"));
+        ExpectOneTrailer(DayFolder() + "/T1101555.wav", 15 * 8000,
+                         BuildTagText("5551234", "101", "cid"));
+        EXPECT_EQ(r[0].iext, 0);
+        EXPECT_EQ(r[1].iext, 1);
+      } else {
+        ExpectOneTrailer(DayFolder() + "/T1101530.wav", 40 * 8000,
+                         BuildTagText("5551234", "102,101", "cid"));
+        EXPECT_EQ(r[0].iext, 0);
+        EXPECT_EQ(r[1].iext, 2);
+      }
+      EXPECT_EQ(r[0].number, "5551234");
+
+      // Ready for the next case.
+      for (const auto& name : test::ListFolder(DayFolder()))
+        ::unlink((DayFolder() + "/" + name).c_str());
+      for (const auto& name : test::ListFolder(managerDir + "/TempData"))
+        ::unlink((managerDir + "/TempData/" + name).c_str());
+      Database db = Database::Open(root / "db/Records.mdb");
+      db.Exec("DELETE FROM calls");
+    }
+  }
+}
+
+// A kill after the trailer and before the move: the next try does not append it again.
+TEST_F(ProcessorTest, ASpoolFileEndingWithItsTrailerIsNotExtendedAgain) {
+  const RecordingJob job = Spool(kVb, "2", 44 + 2 * 8000, "Line");
+  const std::string tag = BuildTagText("", "", "");
+  test::WriteWholeFile(SpoolPath(job), test::ReadWholeFile(SpoolPath(job)) + RecordingTrailer(tag));
+  ASSERT_EQ(processor.Process(job), ProcessResult::kDone);
+  EXPECT_EQ(test::ReadWholeFile(DayFolder() + "/Line101530.wav").size(), 44u + 2 * 8000 + 200);
+}
+
+// No room in the store for a converted file: the recording waits in the spool as it was, and is
+// not stored unconverted instead.
+TEST_F(ProcessorTest, NoRoomForAConversionMeansWaitAndTryAgain) {
+  class FullStore : public StoreConverter {
+   public:
+    std::string Convert(const ConvertRequest& r) override {
+      if (r.storeError) *r.storeError = ENOSPC;
+      return std::string();
+    }
+  } full;
+  ManagerSettings s = base;
+  s.fmt1 = std::string("\x31\x00", 2) + std::string(16, '\0');  // GSM 6.10: converted
+  Use(s);
+  route.to = &full;
+  RecordingJob job = Spool(kVb, "2", 44 + 2 * 8000, "Line");
+  const std::string before = test::ReadWholeFile(SpoolPath(job));
+  EXPECT_EQ(processor.Process(job), ProcessResult::kRetryLater);
+  EXPECT_EQ(test::ReadWholeFile(SpoolPath(job)), before);
+  EXPECT_FALSE(test::FileExists(DayFolder() + "/Line101530.wav"));
+  EXPECT_TRUE(Rows().empty());
+
+  converter.produce = true;
+  route.to = &converter;
+  job.attempt = 2;
+  ASSERT_EQ(processor.Process(job), ProcessResult::kDone);
+  EXPECT_EQ(test::ReadWholeFile(DayFolder() + "/Line101530.wav").substr(0, 9), "converted");
+  EXPECT_EQ(Rows().size(), 1u);
+}
+
+// The notice of a part comes after its store and names the second it was stored under.
+TEST_F(TransferredCallTest, APartsNoticeNamesItsStoredTime) {
+  Use(Cti(true));
+  ::mkdir((root / "rec/VoiceData").c_str(), 0755);
+  ::mkdir(DayFolder().c_str(), 0755);
+  test::WriteWholeFile(DayFolder() + "/T1101555.wav", "earlier call");
+  const RecordingJob job = TransferredSpool();
+  ASSERT_EQ(processor.Process(job), ProcessResult::kDone);
+  EXPECT_TRUE(test::FileExists(DayFolder() + "/T1101556.wav"));
+  std::vector<std::string> starts;
+  for (const auto& n : Notices())
+    starts.push_back(test::ReadWholeFile(managerDir + "/TempData/" + n).substr(33, 19));
+  std::sort(starts.begin(), starts.end());
+  EXPECT_EQ(starts, (std::vector<std::string>{"05.03.2024 10 15 30", "05.03.2024 10 15 56"}));
+  EXPECT_EQ(Rows().at(1).time, "10:15:56");
+}
+
+// Random bytes, a header claiming more than the file holds, a symbolic link: left where they
+// are, with a line in the log, never filed and never deleted.
+TEST_F(ProcessorTest, SpoolEntriesThatAreNoRecordingsStayInTheSpool) {
+  const std::string outside = root / "outside.wav";
+  test::WriteWholeFile(outside, std::string(20000, 'x'));
+  struct Case {
+    const char* name;
+    std::string bytes;  // empty: a link to `outside`
+  };
+  std::string claims = SpoolHeader(Family::kVB, 0xFFFFFFF0u - 36, 0xFFFFFFF0u);
+  claims += std::string(20000, '\x80');
+  const Case cases[] = {
+      {"random", std::string(20000, '\x13')},
+      {"claims", claims},
+      {"link", ""},
+  };
+  int second = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string start = "05.03.2024 10 16 0" + std::to_string(second++);
+    RecordingJob job = Spool(kVb, "2", 100, "Line", start);
+    ::unlink(SpoolPath(job).c_str());
+    if (c.bytes.empty())
+      ASSERT_EQ(::symlink(outside.c_str(), SpoolPath(job).c_str()), 0);
+    else
+      test::WriteWholeFile(SpoolPath(job), c.bytes);
+    EXPECT_EQ(processor.Process(job), ProcessResult::kDone);
+    struct stat st {};
+    EXPECT_EQ(::lstat(SpoolPath(job).c_str(), &st), 0);
+  }
+  EXPECT_EQ(test::ReadWholeFile(outside), std::string(20000, 'x'));
+  EXPECT_TRUE(!test::FileExists(DayFolder()) || test::ListFolder(DayFolder()).empty());
+  EXPECT_TRUE(Rows().empty());
+  EXPECT_NE(Log().find("не начинается заголовком WAV"), std::string::npos);
+  EXPECT_NE(Log().find("не обычный файл"), std::string::npos);
 }
 
 }  // namespace

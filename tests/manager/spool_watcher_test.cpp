@@ -1,11 +1,13 @@
 #include "manager/spool_watcher.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <map>
 
+#include "manager/filing_journal.h"
 #include "platform/fake_folder_watcher.h"
 #include "spine_fixtures.h"
 #include "support/wait_until.h"
@@ -215,6 +217,33 @@ TEST_F(SpoolWatcherTest, FinishedRecordingsPresentAtStartAreEachProcessedOnce) {
   const auto counts = processor.counts();
   ASSERT_EQ(counts.size(), 3u);
   for (const auto& [name, n] : counts) EXPECT_EQ(n, 1) << name;
+}
+
+// A split call whose recording is gone and whose parts wait: its filing journal stands for it,
+// at start too, with the line it was begun with. A link under a recording's name is no
+// recording.
+TEST_F(SpoolWatcherTest, FilingJournalsAreTakenUpAndLinksAreNot) {
+  FilingJournal journal;
+  journal.lineName = "Линия из журнала";
+  journal.split = true;
+  journal.partsWritten = true;
+  journal.extensions = {"101", "102"};
+  journal.stampsMs = {0, 0};
+  journal.units = {FilingUnit{"105.03.2024 10 15 40 ZOVRAK_VA100001 - 5.wav", 100, 1, 0, 1}};
+  const std::string splitName = "005.03.2024 10 15 30 ZOVRAK_VA100001 - 5.wav";
+  ASSERT_TRUE(WriteJournal(root.spool(), splitName, journal));
+  root.PutFile(journal.units[0].name);
+  root.PutFile("target");
+  ASSERT_EQ(::symlink((root.spool() + "/target").c_str(), (root.spool() + "/" + kVbName).c_str()),
+            0);
+  Start();
+  WaitForCalls(1);
+  PeriodicScan();
+  spool->Stop();
+  const auto jobs = processor.jobs();
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_EQ(jobs[0].spoolName, splitName);
+  EXPECT_EQ(jobs[0].lineName, "Линия из журнала");
 }
 
 TEST_F(SpoolWatcherTest, OverflowRescansTheSpool) {

@@ -144,5 +144,43 @@ TEST(Database, AFailingStepNamesTheFault) {
   }
 }
 
+TEST(Database, AReadOnlyConnectionReadsButNeverWritesOrCreates) {
+  TempDir dir;
+  {
+    Database db = NewDatabase(dir);
+    db.Exec("INSERT INTO t VALUES ('x', 1)");
+  }
+  Database reader = Database::OpenReadOnly(dir / "t.db");
+  Statement count = reader.Prepare("SELECT count(*) FROM t");
+  ASSERT_TRUE(count.Step());
+  EXPECT_EQ(count.ColumnInt64(0), 1);
+  Statement insert = reader.Prepare("INSERT INTO t VALUES ('y', 2)");
+  EXPECT_THROW(insert.Run(), DatabaseError);
+
+  EXPECT_THROW(Database::OpenReadOnly(dir / "missing.db"), DatabaseError);
+  EXPECT_FALSE(test::FileExists(dir / "missing.db"));
+  test::WriteWholeFile(dir / "x.db", std::string(4096, 'x'));
+  EXPECT_THROW(Database::OpenReadOnly(dir / "x.db"), DatabaseError);
+}
+
+TEST(Database, AReadTransactionKeepsItsSnapshotWhileAWriterCommits) {
+  TempDir dir;
+  Database writer = NewDatabase(dir);
+  writer.Exec("INSERT INTO t VALUES ('x', 1)");
+  Database reader = Database::OpenReadOnly(dir / "t.db");
+  Transaction snapshot(reader, Transaction::Kind::kRead);
+  Statement count = reader.Prepare("SELECT count(*) FROM t");
+  ASSERT_TRUE(count.Step());
+  EXPECT_EQ(count.ColumnInt64(0), 1);
+  count.Reset();
+  {
+    Transaction write(writer);  // the write lock is free beside the reader
+    writer.Exec("INSERT INTO t VALUES ('y', 2)");
+    write.Commit();
+  }
+  ASSERT_TRUE(count.Step());
+  EXPECT_EQ(count.ColumnInt64(0), 1);
+}
+
 }  // namespace
 }  // namespace sn

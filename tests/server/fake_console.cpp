@@ -1,9 +1,8 @@
 #include "fake_console.h"
 
 namespace sn::test {
-namespace {
 
-TcpServer::Options On(const std::string& address, uint16_t port) {
+TcpServer::Options ConsoleListenerOptions(const std::string& address, uint16_t port) {
   TcpServer::Options o;
   o.address = address;
   o.port = port;
@@ -12,10 +11,10 @@ TcpServer::Options On(const std::string& address, uint16_t port) {
   return o;
 }
 
-}  // namespace
-
 FakeConsole::FakeConsole(const std::string& address, uint16_t port, size_t pushSize, Kind kind)
-    : pushSize_(pushSize), kind_(kind), server_(On(address, port), [this](TcpStream& c) {
+    : pushSize_(pushSize),
+      kind_(kind),
+      server_(ConsoleListenerOptions(address, port), [this](TcpStream& c) {
         char b = 0;
         if (kind_ == Kind::kNeverReads) {
           std::unique_lock lock(mu_);

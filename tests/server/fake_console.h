@@ -8,6 +8,10 @@
 
 namespace sn::test {
 
+// A console listener's options on one loopback address: long reads, many connections of
+// one peer (the server opens one per push or answer).
+TcpServer::Options ConsoleListenerOptions(const std::string& address, uint16_t port);
+
 // A console's push listener on one loopback address: it takes pushes of a fixed size and
 // acknowledges them, or is dead in one of the ways a console can be.
 class FakeConsole {

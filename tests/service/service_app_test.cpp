@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <mutex>
 
+#include "common/recording/spool_name.h"
 #include "common/settings/device_table.h"
 #include "platform/scripted_recorder_driver.h"
 #include "spool_test_support.h"
@@ -101,7 +102,11 @@ TEST_F(ServiceAppTest, StartUpCleansUpAfterTheLastRunResetsTablesAndStartsTheCom
   WriteWholeFile(spool + "/" + finished, "finished recording");
   WriteWholeFile(spool + "/" + growingOverFinished, ExpectedHeader(Family::kVA, 128000) + "ab");
   WriteWholeFile(spool + "/play7", "notice");
-  WriteWholeFile(spool + "/" + SpoolName('1', kVa, "4"), "part");
+  // A split call the manager has not stored yet: its part and its filing journal wait for it.
+  const std::string part = SpoolName('1', kVa, "4");
+  const std::string journal = JournalName(SpoolName('0', kVa, "4"));
+  WriteWholeFile(spool + "/" + part, "part");
+  WriteWholeFile(spool + "/" + journal, "journal");
   WriteWholeFile(spool + "/stray.txt", "stray");
   WriteWholeFile(spool + "/play", "short name");
   WriteWholeFile(root.outside() + "target.wav", "not the spool's");
@@ -128,9 +133,11 @@ TEST_F(ServiceAppTest, StartUpCleansUpAfterTheLastRunResetsTablesAndStartsTheCom
   EXPECT_EQ(
       ReadWholeFile(spool + "/" + SpoolName('0', "ZOVRAK_VA100002", "3", "07.03.2026 09 05 03")),
       ExpectedHeader(Family::kVA, 2) + "ab");
-  for (const std::string& gone : {growingVa, growingVb, growingOverFinished, std::string("play7"),
-                                  SpoolName('1', kVa, "4"), std::string("stray.txt")})
+  for (const std::string& gone :
+       {growingVa, growingVb, growingOverFinished, std::string("play7"), std::string("stray.txt")})
     EXPECT_FALSE(HasEntry(spool, gone)) << gone;
+  EXPECT_EQ(ReadWholeFile(spool + "/" + part), "part");
+  EXPECT_EQ(ReadWholeFile(spool + "/" + journal), "journal");
   // Short names, links and folders are left alone; a link is never followed.
   EXPECT_EQ(ReadWholeFile(spool + "/play"), "short name");
   EXPECT_TRUE(HasEntry(spool, "link-to-elsewhere"));

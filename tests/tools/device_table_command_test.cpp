@@ -73,6 +73,7 @@ TEST_F(DeviceTableCommandTest, WrongUsageChangesNothing) {
       {{"ZOVRAK_VB100001", "--idle", "55,D5"}, "VA recorders only"},
       {{"ZOVRAK_VB10000/"}, "not a recorder serial"},
       {{"ZOVRAK_VB100001", "--name", "1"}, "LINE=NAME"},
+      {{"ZOVRAK_VB100001", "--name", "1=\xcf\xe5\xf0"}, "not UTF-8"},
       {{}, "a ROOT and a SERIAL"},
   };
   for (const Case& c : cases) {

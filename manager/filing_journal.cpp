@@ -1,0 +1,198 @@
+#include "manager/filing_journal.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+
+namespace sn::manager {
+namespace {
+
+constexpr std::string_view kTmp = ".tmp";
+constexpr size_t kLargestJournal = 1 << 20;
+
+bool EndsWith(std::string_view s, std::string_view tail) {
+  return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
+}
+
+// Values go one to a field: tabs, line feeds and backslashes are escaped.
+std::string Escape(std::string_view v) {
+  std::string out;
+  for (char c : v) {
+    if (c == '\\')
+      out += "\\\\";
+    else if (c == '\t')
+      out += "\\t";
+    else if (c == '\n')
+      out += "\\n";
+    else
+      out += c;
+  }
+  return out;
+}
+
+std::string Unescape(std::string_view v) {
+  std::string out;
+  for (size_t i = 0; i < v.size(); ++i) {
+    if (v[i] != '\\' || i + 1 == v.size()) {
+      out += v[i];
+      continue;
+    }
+    const char c = v[++i];
+    out += c == 't' ? '\t' : c == 'n' ? '\n' : c;
+  }
+  return out;
+}
+
+std::vector<std::string_view> Fields(std::string_view line) {
+  std::vector<std::string_view> out;
+  size_t start = 0;
+  for (;;) {
+    const size_t tab = line.find('\t', start);
+    out.push_back(line.substr(start, tab == std::string_view::npos ? line.npos : tab - start));
+    if (tab == std::string_view::npos) return out;
+    start = tab + 1;
+  }
+}
+
+template <typename T>
+bool Number(std::string_view text, T& value) {
+  const auto r = std::from_chars(text.data(), text.data() + text.size(), value);
+  return r.ec == std::errc() && r.ptr == text.data() + text.size();
+}
+
+std::string PathOf(const std::string& tempData, const std::string& spoolName) {
+  return tempData + "/" + JournalName(spoolName);
+}
+
+}  // namespace
+
+bool IsJournalTemporary(std::string_view name) {
+  return name.size() > 1 && name[0] == '.' && name[1] == kJournalState && EndsWith(name, kTmp);
+}
+
+std::string JournalText(const FilingJournal& j) {
+  std::string t;
+  t += "line\t" + Escape(j.lineName) + "\n";
+  t += std::string("vb\t") + (j.vbFamily ? "1" : "0") + "\n";
+  t += "number\t" + Escape(j.number) + "\n";
+  t += "callerid\t" + Escape(j.callerId) + "\n";
+  for (size_t i = 0; i < j.extensions.size(); ++i) {
+    const int64_t stamp = i < j.stampsMs.size() ? j.stampsMs[i] : 0;
+    t += "ext\t" + Escape(j.extensions[i]) + "\t" + std::to_string(stamp) + "\n";
+  }
+  t += std::string("split\t") + (j.split ? "1" : "0") + "\t" + (j.partsWritten ? "1" : "0") + "\t" +
+       (j.firstPartStored ? "1" : "0") + "\n";
+  for (const FilingUnit& u : j.units)
+    t += "unit\t" + Escape(u.name) + "\t" + std::to_string(u.size) + "\t" +
+         std::to_string(u.inode) + "\t" + std::to_string(u.prepared) + "\t" +
+         std::to_string(u.extension) + "\n";
+  t += "end\n";
+  return t;
+}
+
+std::optional<FilingJournal> ParseJournal(std::string_view text) {
+  FilingJournal j;
+  bool ended = false;
+  size_t start = 0;
+  while (!ended && start < text.size()) {
+    const size_t lf = text.find('\n', start);
+    if (lf == std::string_view::npos) return std::nullopt;  // cut short
+    const auto f = Fields(text.substr(start, lf - start));
+    start = lf + 1;
+    const std::string_view key = f[0];
+    if (key == "end") {
+      ended = true;
+    } else if (key == "line" && f.size() == 2) {
+      j.lineName = Unescape(f[1]);
+    } else if (key == "vb" && f.size() == 2) {
+      j.vbFamily = f[1] == "1";
+    } else if (key == "number" && f.size() == 2) {
+      j.number = Unescape(f[1]);
+    } else if (key == "callerid" && f.size() == 2) {
+      j.callerId = Unescape(f[1]);
+    } else if (key == "ext" && f.size() == 3) {
+      int64_t stamp = 0;
+      if (!Number(f[2], stamp)) return std::nullopt;
+      j.extensions.push_back(Unescape(f[1]));
+      j.stampsMs.push_back(stamp);
+    } else if (key == "split" && f.size() == 4) {
+      j.split = f[1] == "1";
+      j.partsWritten = f[2] == "1";
+      j.firstPartStored = f[3] == "1";
+    } else if (key == "unit" && f.size() == 6) {
+      FilingUnit u;
+      u.name = Unescape(f[1]);
+      if (!Number(f[2], u.size) || !Number(f[3], u.inode) || !Number(f[4], u.prepared) ||
+          !Number(f[5], u.extension))
+        return std::nullopt;
+      if (u.extension >= static_cast<int>(j.extensions.size())) return std::nullopt;
+      j.units.push_back(u);
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (!ended) return std::nullopt;
+  return j;
+}
+
+bool WriteJournal(const std::string& tempData, const std::string& spoolName,
+                  const FilingJournal& journal) {
+  const std::string path = PathOf(tempData, spoolName);
+  const std::string temp = tempData + "/." + JournalName(spoolName) + std::string(kTmp);
+  const std::string text = JournalText(journal);
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const int err = n < 0 ? errno : ENOSPC;
+      ::close(fd);
+      ::unlink(temp.c_str());
+      errno = err;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (::close(fd) != 0 || ::rename(temp.c_str(), path.c_str()) != 0) {
+    const int err = errno;
+    ::unlink(temp.c_str());
+    errno = err;
+    return false;
+  }
+  return true;
+}
+
+std::optional<FilingJournal> ReadJournal(const std::string& tempData,
+                                         const std::string& spoolName) {
+  const std::string path = PathOf(tempData, spoolName);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat st {};
+  std::string text;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+      static_cast<uint64_t>(st.st_size) <= kLargestJournal) {
+    text.resize(static_cast<size_t>(st.st_size));
+    size_t done = 0;
+    while (done < text.size()) {
+      const ssize_t n =
+          ::pread(fd, text.data() + done, text.size() - done, static_cast<off_t>(done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+    }
+    text.resize(done);
+  }
+  ::close(fd);
+  return ParseJournal(text);
+}
+
+void RemoveJournal(const std::string& tempData, const std::string& spoolName) {
+  ::unlink(PathOf(tempData, spoolName).c_str());
+}
+
+}  // namespace sn::manager

@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+#include "calls_db_fixture.h"
+#include "common/protocol/message_codec.h"
+#include "query_console.h"
+#include "server_rig.h"
+
+namespace sn::test {
+namespace {
+
+// "d" sent to a real data server on loopback, the answer read by a console's listener on the
+// requester's address.
+class CallQueryE2eTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(rig.Start(), server::ServerApp::StartResult::kStarted);
+    std::lock_guard lock(rig.state().dataLock);
+    rig.state().settings.general.useDb = true;
+    rig.state().settings.general.dbFolder = db.folder();
+    rig.state().settings.users[3].allowedLines = "101";  // olga
+    db.Insert({
+        Row("L1", "20260115", "10:00:00", "00:01:00", "101"),
+        Row("L1", "20260115", "10:01:00", "00:02:00", "102", kCallFurtherLeg),
+        Row("L2", "20260115", "11:00:00", "00:00:30", "101"),
+        Row("L3", "20260116", "09:00:00", "00:00:30", "103"),
+    });
+  }
+  std::string Query(const std::string& from, QueryCallsRequest request) {
+    return rig.Request(from, EncodeMessage(request));
+  }
+
+  ServerRig rig;
+  CallsDb db;
+};
+
+std::vector<std::string> Extensions(const QueryResultsPush& answer) {
+  std::vector<std::string> exts;
+  for (const auto& c : answer.calls) exts.push_back(c.line + ":" + c.extensions);
+  return exts;
+}
+
+TEST_F(CallQueryE2eTest, TheAnswerComesOnTheConsolesPortInTheUsersScope) {
+  const struct {
+    const char* address;
+    const char* user;
+    std::vector<std::string> calls;
+  } cases[] = {
+      {"127.0.0.2", "admin", {"L3:103", "L2:101", "L1:101,102"}},
+      {"127.0.0.3", "olga", {"L2:101"}},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(rig.state().consoles.Register(c.address, c.user));
+    QueryConsole console(c.address, rig.consolePort);
+    // Nothing is answered on the request's own connection.
+    EXPECT_EQ(Query(c.address, Days("15.01.2026", "16.01.2026")), "") << c.user;
+    const auto got = console.Wait();
+    ASSERT_TRUE(got.has_value()) << c.user;
+    EXPECT_EQ(got->letter, 'f');
+    ASSERT_TRUE(got->complete) << c.user;
+    EXPECT_TRUE(got->answer.fromDatabase);
+    EXPECT_EQ(got->answer.progress.back(), 100);
+    EXPECT_EQ(Extensions(got->answer), c.calls) << c.user;
+    EXPECT_EQ(console.Connections(), 1u);
+  }
+}
+
+TEST_F(CallQueryE2eTest, NoConsoleThatIsNotLoggedInOrSentNoDatesIsConnectedTo) {
+  ASSERT_TRUE(rig.state().consoles.Register("127.0.0.2", "admin"));
+  ASSERT_TRUE(rig.state().consoles.Register("127.0.0.3", "petr"));  // deactivated
+  QueryConsole loggedIn("127.0.0.2", rig.consolePort);
+  QueryConsole inactive("127.0.0.3", rig.consolePort);
+  QueryConsole stranger("127.0.0.4", rig.consolePort);
+
+  QueryCallsRequest noDigits = Days("15.01.2026", "16.01.2026");
+  noDigits.dateTo = "16.1.2026";
+  EXPECT_EQ(Query("127.0.0.2", noDigits), "");
+  EXPECT_EQ(Query("127.0.0.3", Days("15.01.2026", "16.01.2026")), "");
+  EXPECT_EQ(Query("127.0.0.4", Days("15.01.2026", "16.01.2026")), "");
+  // A short request: the fields never all came.
+  EXPECT_EQ(
+      rig.Request("127.0.0.2", EncodeMessage(Days("15.01.2026", "16.01.2026")).substr(0, 100)), "");
+  // Each request was over (its connection closed) before the next: none opened one.
+  EXPECT_EQ(loggedIn.Connections() + inactive.Connections() + stranger.Connections(), 0u);
+}
+
+TEST_F(CallQueryE2eTest, ADatabaseThatCannotBeOpenedEndsTheAnswerAfterTheMode) {
+  ASSERT_TRUE(rig.state().consoles.Register("127.0.0.2", "admin"));
+  QueryConsole console("127.0.0.2", rig.consolePort);
+  {
+    std::lock_guard lock(rig.state().dataLock);
+    rig.state().settings.general.dbFolder = db.folder() + "/nowhere";
+  }
+  EXPECT_EQ(Query("127.0.0.2", Days("15.01.2026", "16.01.2026")), "");
+  const auto got = console.Wait();
+  ASSERT_TRUE(got.has_value());
+  EXPECT_EQ(got->letter, 'f');
+  EXPECT_FALSE(got->complete);
+  EXPECT_NE(ReadWholeFile(rig.managerDir() + "/SNService.log").find("Запрос звонков"),
+            std::string::npos);
+}
+
+TEST_F(CallQueryE2eTest, WithoutTheDatabaseTheModeIsTheStoreScan) {
+  ASSERT_TRUE(rig.state().consoles.Register("127.0.0.2", "admin"));
+  {
+    std::lock_guard lock(rig.state().dataLock);
+    rig.state().settings.general.useDb = false;
+  }
+  QueryConsole console("127.0.0.2", rig.consolePort);
+  EXPECT_EQ(Query("127.0.0.2", Days("15.01.2026", "16.01.2026")), "");
+  const auto got = console.Wait();
+  ASSERT_TRUE(got.has_value());
+  ASSERT_TRUE(got->complete);
+  EXPECT_FALSE(got->answer.fromDatabase);
+}
+
+}  // namespace
+}  // namespace sn::test
