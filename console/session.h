@@ -34,6 +34,7 @@ struct DevicePanelState {
   std::string idleA;
   std::string idleB;
   bool signalMissing = false;  // VA signal "-": "Нет" in red, detection and quality disabled
+  int quality = 100;           // link quality 0..100 of the last status push
 };
 
 // The console's session: everything the login downloads, under the names every console page

@@ -1,6 +1,5 @@
 #include "manager/retention.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +13,7 @@
 #include "common/text/date_time_text.h"
 #include "common/text/day_number.h"
 #include "platform/database.h"
+#include "platform/folder_entries.h"
 
 namespace sn::manager {
 namespace {
@@ -30,54 +30,6 @@ size_t CharacterCount(const std::string& utf8) {
   }));
 }
 
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  bool ok() const { return fd_ >= 0; }
-
- private:
-  int fd_;
-};
-
-// A folder inside the store, opened without following a symlink.
-int OpenFolderAt(int parentFd, const std::string& name) {
-  return ::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-}
-
-// The names in an open folder, "." and ".." left out; the listing is read whole first, so
-// deletions do not disturb it.
-std::vector<std::string> ListNames(int folderFd) {
-  std::vector<std::string> names;
-  const int fd = ::dup(folderFd);
-  if (fd < 0) return names;
-  DIR* dir = ::fdopendir(fd);
-  if (dir == nullptr) {
-    ::close(fd);
-    return names;
-  }
-  ::rewinddir(dir);
-  while (const dirent* e = ::readdir(dir)) {
-    const std::string name = e->d_name;
-    if (name != "." && name != "..") names.push_back(name);
-  }
-  ::closedir(dir);
-  return names;
-}
-
-// A regular file of the folder (never a symlink); its size.
-std::optional<uint64_t> RegularFileSize(int folderFd, const std::string& name) {
-  struct stat st {};
-  if (::fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
-  if (!S_ISREG(st.st_mode)) return std::nullopt;
-  return static_cast<uint64_t>(st.st_size);
-}
-
 bool TrailerAllowsDeletion(int fd) {
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
@@ -88,7 +40,7 @@ bool TrailerAllowsDeletion(int fd) {
 }
 
 bool RecordingAllowsDeletion(int folderFd, const std::string& name) {
-  Fd fd(::openat(folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+  const UniqueFd fd = OpenFileReadOnlyAt(folderFd, name);
   return fd.ok() && TrailerAllowsDeletion(fd.get());
 }
 
@@ -154,12 +106,11 @@ RetentionResult DeleteFileTh::RunPass(std::stop_token stop) {
 void DeleteFileTh::StepByAge(std::stop_token stop, RetentionResult& result) {
   // A negative count would take every day, today's too: it means no deletion by age.
   if (settings_.keepDays <= 0) return;
-  const Fd store(
-      ::open(StoreRoot(settings_.recFolder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const UniqueFd store = OpenFolder(StoreRoot(settings_.recFolder));
   if (!store.ok()) return;
   const LocalDateTime now = ToLocal(context_.clock.Now());
   const int64_t today = DayNumber(now.year, now.month, now.day);
-  for (const std::string& name : ListNames(store.get())) {
+  for (const std::string& name : ListFolderNames(store.get())) {
     if (stop.stop_requested()) return;
     // A name of eight characters that is no date is not a day folder: passed over.
     const std::optional<int64_t> day = DayNumberOfFolderName(name);
@@ -175,11 +126,11 @@ void DeleteFileTh::StepBySize(std::stop_token stop, RetentionResult& result) {
   if (diskBytes == 0) return;
   const auto limit = static_cast<uint64_t>(settings_.sizeLimit * 0.01 * diskBytes);
 
-  const Fd store(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const UniqueFd store = OpenFolder(root);
   if (!store.ok()) return;
   std::vector<Day> days;
   uint64_t total = 0;
-  for (const std::string& name : ListNames(store.get())) {
+  for (const std::string& name : ListFolderNames(store.get())) {
     if (stop.stop_requested()) return;
     const std::optional<int64_t> number = DayNumberOfFolderName(name);
     if (!number) continue;
@@ -201,12 +152,12 @@ void DeleteFileTh::StepBySize(std::stop_token stop, RetentionResult& result) {
 uint64_t DeleteFileTh::DaySize(int storeFd, const std::string& name) {
   NamedMutexGuard guard(storeMutex_);
   if (!guard.locked()) return 0;
-  const Fd folder(OpenFolderAt(storeFd, name));
+  const UniqueFd folder = OpenFolderAt(storeFd, name);
   if (!folder.ok()) return 0;
   uint64_t bytes = 0;
-  for (const std::string& entry : ListNames(folder.get())) {
+  for (const std::string& entry : ListFolderNames(folder.get())) {
     if (CharacterCount(entry) < kMinCountedNameLength) continue;
-    bytes += RegularFileSize(folder.get(), entry).value_or(0);
+    bytes += RegularFileSizeAt(folder.get(), entry).value_or(0);
   }
   return bytes;
 }
@@ -217,11 +168,11 @@ uint64_t DeleteFileTh::ClearDay(int storeFd, const std::string& name, RetentionR
   if (!guard.locked()) return 0;  // without the lock nothing of the store is touched
   uint64_t freed = 0;
   {
-    const Fd folder(OpenFolderAt(storeFd, name));
+    const UniqueFd folder = OpenFolderAt(storeFd, name);
     if (!folder.ok()) return 0;  // not a folder, or a symlink: never followed
-    for (const std::string& entry : ListNames(folder.get())) {
+    for (const std::string& entry : ListFolderNames(folder.get())) {
       if (!MayBeRecording(entry)) continue;
-      const std::optional<uint64_t> size = RegularFileSize(folder.get(), entry);
+      const std::optional<uint64_t> size = RegularFileSizeAt(folder.get(), entry);
       if (!size || !RecordingAllowsDeletion(folder.get(), entry)) continue;
       const bool removed = context_.removeFile ? context_.removeFile(folder.get(), entry)
                                                : ::unlinkat(folder.get(), entry.c_str(), 0) == 0;
@@ -239,7 +190,7 @@ uint64_t DeleteFileTh::ClearDay(int storeFd, const std::string& name, RetentionR
 }
 
 bool DeleteFileTh::HasTagTrailer(const std::string& path) {
-  const Fd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+  const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
   return fd.ok() && TrailerAllowsDeletion(fd.get());
 }
 

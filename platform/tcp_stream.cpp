@@ -177,6 +177,13 @@ std::string TcpStream::PeerAddress() const {
   return text;
 }
 
+bool TcpStream::PeerHungUp() const {
+  if (fd_ < 0) return true;
+  pollfd p{fd_, POLLIN | POLLRDHUP, 0};
+  if (::poll(&p, 1, 0) < 0) return errno != EINTR;
+  return p.revents != 0;
+}
+
 void TcpStream::Close() {
   if (fd_ >= 0) {
     ::close(fd_);

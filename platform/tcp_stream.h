@@ -46,6 +46,10 @@ class TcpStream {
   // Writes all n bytes within the write time-out, or throws TcpError.
   void WriteAll(const void* buffer, size_t n);
 
+  // For a connection the peer only reads (a back-connection): true when the peer has closed
+  // or reset it, or sent anything at all. Does not wait.
+  bool PeerHungUp() const;
+
   bool IsOpen() const { return fd_ >= 0; }
   int fd() const { return fd_; }
   // The peer's numeric address ("127.0.0.1"); empty when unknown.

@@ -36,6 +36,8 @@ void ServeStopListen(RequestContext& request) {
 
 void ServeConsoleLeave(RequestContext& request) {
   request.state.consoles.Remove(request.peer);
+  // A console that leaves listens no more.
+  request.state.listeners.StopAndRemove(request.peer);
 }
 
 void AddBasicRequests(Dispatcher& dispatcher) {

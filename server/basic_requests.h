@@ -7,7 +7,8 @@ namespace sn::server {
 void ServeWatchdog(RequestContext& request);
 // "s": ends the caller's live listening, when it listens; answers "1" either way.
 void ServeStopListen(RequestContext& request);
-// "j": the caller's console entry leaves the list; "ondata" is rewritten or deleted.
+// "j": the caller's console entry leaves the list; "ondata" is rewritten or deleted; its
+// live listening, when it listens, ends.
 void ServeConsoleLeave(RequestContext& request);
 
 // Registers the three above.

@@ -80,10 +80,6 @@ std::optional<LineCall> CtiLineTable::CallOfLine(std::string_view lineName) cons
   return std::nullopt;
 }
 
-std::optional<LineCall> FindLineCall(const CtiLineTable& table, std::string_view lineName) {
-  return table.CallOfLine(lineName);
-}
-
 LineCallInfoPush LineCallPushOf(const CtiLineCall& call) {
   return {CtiTrunkName(call.line), call.number, call.extension, call.incoming};
 }

@@ -55,9 +55,6 @@ class CtiLineTable {
   std::vector<CtiLineRow> rows_;
 };
 
-// The call of the line named `lineName` (the login's look-up; table.CallOfLine).
-std::optional<LineCall> FindLineCall(const CtiLineTable& table, std::string_view lineName);
-
 // The push "c" of one notification: the line without its "CO" or "DCS..." prefix, the
 // number and the extension as notified, the direction.
 LineCallInfoPush LineCallPushOf(const CtiLineCall& call);

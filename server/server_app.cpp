@@ -8,7 +8,9 @@
 
 #include "common/protocol/server_probe.h"
 #include "common/system/install_path.h"
+#include "platform/autorun.h"
 #include "platform/database.h"
+#include "platform/registry.h"
 
 namespace sn::server {
 namespace {
@@ -42,6 +44,8 @@ ServerApp::Options ServerApp::Defaults() {
   o.ownFolder = Parent(OwnExecutablePath());
   o.port = DataServerPort();
   o.consolePort = ConsolePort();
+  o.registryFile = Registry::DefaultFile();
+  o.autostartFolder = Autorun::DefaultFolder();
   return o;
 }
 
@@ -56,6 +60,15 @@ ServerApp::ServerApp(Options options) : options_(std::move(options)) {
   state_->switchCti = [this](bool ctiMode) {
     state_->cti->Apply(ctiMode ? CtiMode::kCtiNumberMode : 0);
   };
+  ServiceControl* service = options_.service;
+  if (!service) {
+    ownService_ = MakeServiceControl(options_.installRoot, options_.registryFile);
+    service = ownService_.get();
+  }
+  state_->host = std::make_unique<HostSettings>(
+      HostSettings::Paths{options_.registryFile, options_.autostartFolder,
+                          options_.installRoot + "SNService/SNLauncher"},
+      *service);
 }
 
 ServerApp::~ServerApp() {
@@ -140,6 +153,7 @@ pid_t ServerApp::ctiPid() const {
 void ServerApp::Stop() {
   if (listener_) listener_->Stop();
   listener_.reset();
+  state_->live.StopAll();
   state_->cti->EndMonitor();
   workers_.clear();
   state_->pushes.Stop();

@@ -8,6 +8,7 @@
 
 #include "common/settings/password_hash.h"
 #include "platform/processes.h"
+#include "platform/service_control.h"
 #include "platform/single_instance.h"
 #include "platform/tcp_server.h"
 #include "server/cti_mode.h"
@@ -27,9 +28,12 @@ class ServerApp {
     uint16_t port = 5517;     // 0: any free port (tests)
     uint16_t consolePort = 5518;
     PasswordHashLimits limits = PasswordHashLimits::Interactive();
-    Processes* processes = nullptr;  // SystemProcesses() when null
-    TcpServer::Options listener;     // its port is taken from `port`
-    PushDelivery::Options pushes;    // its port is taken from `consolePort`
+    Processes* processes = nullptr;     // SystemProcesses() when null
+    ServiceControl* service = nullptr;  // the service of this root when null
+    std::string registryFile;           // the registry store
+    std::string autostartFolder;        // the folder of the launcher's autorun entry
+    TcpServer::Options listener;        // its port is taken from `port`
+    PushDelivery::Options pushes;       // its port is taken from `consolePort`
   };
   // The installed program's options: its root and folder, the ports of the environment.
   static Options Defaults();
@@ -55,6 +59,7 @@ class ServerApp {
 
   Options options_;
   std::string managerDir_;
+  std::unique_ptr<ServiceControl> ownService_;
   std::unique_ptr<ServerState> state_;
   SingleInstance instance_;
   std::unique_ptr<Dispatcher> dispatcher_;

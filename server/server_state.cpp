@@ -9,8 +9,11 @@ ServerState::ServerState(Paths p, TextLog l, PasswordHashLimits limits,
     : paths(std::move(p)),
       log(std::move(l)),
       settingsFile(paths.managerDir + "/" + kSettingsFileName, limits, &log),
+      passwordLimits(limits),
       consoles(paths.managerDir + "/" + kConsoleListFileName, &log),
-      pushes(consoles, &log, pushOptions) {}
+      pushes(consoles, &log, pushOptions),
+      live(listeners, spoolChanges, paths.managerDir + "/TempData", &log,
+           {pushOptions.port, pushOptions.connectTimeout, pushOptions.writeTimeout}) {}
 
 ServerState::~ServerState() = default;
 

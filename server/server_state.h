@@ -2,16 +2,23 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <semaphore>
 #include <string>
 
+#include "common/audio/codec_enumeration.h"
 #include "common/settings/language_table.h"
 #include "common/settings/settings_data.h"
 #include "common/settings/settings_file.h"
 #include "common/system/log_file.h"
+#include "server/active_recordings.h"
 #include "server/console_list.h"
 #include "server/cti_line_table.h"
+#include "server/host_settings.h"
 #include "server/listener_list.h"
+#include "server/live_listening.h"
 #include "server/push_delivery.h"
+#include "server/spool_changes.h"
 
 namespace sn::server {
 
@@ -23,7 +30,8 @@ class CtiMode;
 //    login may take the console list's lock inside it, nothing takes dataLock inside that;
 //  - the console list's own lock (`ConsoleListLock`, 5000 ms), inside ConsoleList;
 //  - lineTableLock (`LineTableLock`, 5000 ms): the CTI line table;
-//  - the listener list's own lock (`ListenerLock`), inside ListenerList.
+//  - the listener list's own lock (`ListenerLock`), inside ListenerList; the live sessions'
+//    registry takes it inside its own, never the other way round.
 // No lock is held while a socket is written or waited for: a reply is built under the lock
 // and written after it, pushes go through `pushes` from a snapshot.
 struct ServerState {
@@ -43,12 +51,27 @@ struct ServerState {
   std::mutex dataLock;
   SettingsData settings;
   SettingsFile settingsFile;
+  ActiveRecordings activeRecordings;  // kept by the spool watcher, under dataLock
 
   LanguageTable languages;  // loaded at start-up, read-only afterwards
+
+  // `CodecList1` and `CodecList2`, built by the first login under dataLock.
+  std::optional<std::vector<CodecListEntry>> codecList1;
+  std::optional<std::vector<CodecListEntry>> codecList2;
+
+  // Password checks are slow and memory-hungry by design: at most this many at once.
+  static constexpr std::ptrdiff_t kParallelPasswordChecks = 4;
+  std::counting_semaphore<kParallelPasswordChecks> passwordChecks{kParallelPasswordChecks};
+  const PasswordHashLimits passwordLimits;  // new passwords are hashed with these
+
+  // The registry store, the service's start type and the autorun entry; null: none (tests).
+  std::unique_ptr<HostSettings> host;
 
   ConsoleList consoles;
   PushDelivery pushes;
   ListenerList listeners;
+  SpoolChanges spoolChanges;  // what the spool watcher sees, for the live sessions
+  LiveListening live;
 
   std::timed_mutex lineTableLock;
   CtiLineTable ctiLines;  // under lineTableLock

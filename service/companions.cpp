@@ -46,6 +46,13 @@ bool Companions::DataServerRunning() {
   return dataServer_ > 0 && processes_.IsRunning(dataServer_);
 }
 
+bool Companions::RestartDataServerIfEnded() {
+  if (dataServer_ <= 0 || processes_.IsRunning(dataServer_)) return false;
+  log_.Write("Программа " + root_ + kDataServer + " завершилась: запускается снова.");
+  dataServer_ = Start(kDataServer);
+  return dataServer_ > 0;
+}
+
 void Companions::EndManager(Clock::Duration grace) {
   End(manager_, kManager, grace);
 }

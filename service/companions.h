@@ -31,6 +31,9 @@ class Companions {
   void StartAll();
   bool ManagerRunning();
   bool DataServerRunning();
+  // A data server that was running and has ended is started again (logged); one that never
+  // started is not tried again. True when it was started again.
+  bool RestartDataServerIfEnded();
 
   // Each: SIGTERM, up to `grace`, then SIGKILL, for the program started and for any other
   // instance of it running from this root; one that has ended already is left as it is.

@@ -63,13 +63,14 @@ bool DeviceDiscovery::HasReader(const std::string& serial) const {
   return readers_->running.count(serial) != 0;
 }
 
-void DeviceDiscovery::Run(std::stop_token stop) {
+void DeviceDiscovery::Run(std::stop_token stop, const std::function<void()>& afterPass) {
   while (!stop.stop_requested()) {
     try {
       ScanDevices();
     } catch (const std::exception&) {
       // A pass that fails is abandoned; the next one starts afresh.
     }
+    if (afterPass) afterPass();
     if (!clock_.SleepFor(kDeviceScanInterval, stop)) break;
   }
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -39,8 +40,9 @@ class DeviceDiscovery {
 
   // One pass. The first one also marks every slot absent (and every VA signal "-").
   void ScanDevices();
-  // The scan thread's loop: a pass, then kDeviceScanInterval, until stopped.
-  void Run(std::stop_token stop);
+  // The scan thread's loop: a pass (then `afterPass`, when given), then kDeviceScanInterval,
+  // until stopped.
+  void Run(std::stop_token stop, const std::function<void()>& afterPass = {});
 
   PresentSerials& presentSerials() { return present_; }
   const std::vector<std::string>& knownSerials() const { return known_; }

@@ -90,13 +90,15 @@ class DeviceTable {
   std::optional<int> FindSlotOf(std::string_view serial) const;
   // The first free slot (see IsFreeSlot).
   std::optional<int> FindFreeSlot() const;
+  // The whole table in one read-only open (shorter when the file is); nullopt when
+  // it cannot be opened. Read-only, so that a folder watcher sees no write of its own.
+  std::optional<std::string> ReadWhole() const;
 
   const FamilyInfo& info() const { return info_; }
   std::string path() const;
 
  private:
   int OpenWithRetries(int flags) const;
-  std::optional<std::string> ReadWhole() const;
 
   std::string managerDir_;
   const FamilyInfo& info_;

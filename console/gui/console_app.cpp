@@ -1,5 +1,7 @@
 #include "console/gui/console_app.h"
 
+#include "console/gui/call_list_page.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QMessageBox>
@@ -12,12 +14,16 @@
 #include "common/system/install_path.h"
 #include "console/gui/about_box.h"
 #include "console/gui/console_dialogs.h"
+#include "console/gui/devices_page.h"
 #include "console/gui/gui_text.h"
 #include "console/gui/login_dialog.h"
 #include "console/gui/main_window.h"
 #include "console/gui/pictures.h"
+#include "console/gui/qt_audio_out.h"
 #include "console/gui/term_signal.h"
+#include "console/gui/users_page.h"
 #include "console/language_choice.h"
+#include "console/peer_check.h"
 #include "console/session_exit.h"
 #include "platform/single_instance.h"
 
@@ -31,6 +37,12 @@ ConsoleEnvironment WithDefaults(ConsoleEnvironment env) {
     env.showMessage = [](QWidget* parent, const QString& text) {
       QMessageBox::warning(parent, "SNConsole", text);
     };
+  if (!env.confirm)
+    env.confirm = [](QWidget* parent, const QString& text, const QString& caption) {
+      return QMessageBox::question(parent, caption, text, QMessageBox::Yes | QMessageBox::No) ==
+             QMessageBox::Yes;
+    };
+  if (!env.makeAudioOut) env.makeAudioOut = [] { return std::make_unique<QtAudioOut>(); };
   if (!env.openUrl) env.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
   if (env.serverPort == 0) env.serverPort = DataServerPort();
   if (env.configFolder.empty()) env.configFolder = ConsoleConfigFolder();
@@ -42,6 +54,13 @@ ConsoleEnvironment WithDefaults(ConsoleEnvironment env) {
 
 ConsoleApp::ConsoleApp(ConsoleEnvironment environment)
     : env_(WithDefaults(std::move(environment))) {
+  audioOut_ = env_.makeAudioOut();
+  live_ = std::make_unique<LivePlayer>(*audioOut_);
+  // No language text tells of a missing sound device: the log does, and the stream is read
+  // and dropped so that listening can still be switched off and on.
+  live_->onOpenFailed = [] {
+    std::fprintf(stderr, "SNConsole: no audio output for live listening\n");
+  };
   main_ = std::make_unique<MainWindow>();
   login_ = std::make_unique<LoginDialog>();
   recordSelection_ = std::make_unique<RecordSelectionDialog>();
@@ -51,6 +70,29 @@ ConsoleApp::ConsoleApp(ConsoleEnvironment environment)
   player_ = std::make_unique<PlayerWindow>();
   reportPeriod_ = std::make_unique<ReportPeriodDialog>();
   progress_ = std::make_unique<ProgressWindow>();
+  auto server = [this] {
+    ServerAddress to;
+    to.host = session_.serverHost;
+    to.port = env_.serverPort;
+    to.connectTimeout = env_.connectTimeout;
+    return to;
+  };
+  DevicesPageEnvironment pageEnv;
+  pageEnv.server = server;
+  pageEnv.showMessage = env_.showMessage;
+  pageEnv.confirm = env_.confirm;
+  pageEnv.listenStarting = [this](Family family) { live_->Start(family); };
+  pageEnv.listenStopped = [this] { live_->Stop(); };
+  devices_ = new DevicesPage(session_, std::move(pageEnv));
+  main_->SetPage(MainWindow::Page::kDevices, devices_);
+  UsersPageEnvironment usersEnv;
+  usersEnv.server = server;
+  usersEnv.showMessage = env_.showMessage;
+  users_ = new UsersPage(session_, userDialog_.get(), changePassword_.get(), std::move(usersEnv));
+  main_->SetPage(MainWindow::Page::kUsers, users_);
+  callList_ = new CallListPage(session_, env_, *recordSelection_, *progress_, *main_);
+  main_->SetPage(MainWindow::Page::kCalls, callList_);
+  callList_->RegisterPushes(*pushes_);
 
   connect(login_.get(), &LoginDialog::loginRequested, this, &ConsoleApp::StartLogin);
   connect(login_.get(), &LoginDialog::closedByUser, this, [this] {
@@ -83,7 +125,7 @@ ConsoleApp::ConsoleApp(ConsoleEnvironment environment)
         main_->ShowPage(P::kCalls);
         break;
       case L::kNewQuery:
-        recordSelection_->show();
+        callList_->OpenQueryDialog();
         break;
       case L::kReport:
         reportPeriod_->show();
@@ -95,12 +137,14 @@ ConsoleApp::ConsoleApp(ConsoleEnvironment environment)
         about_->exec();
         break;
       case L::kRecords:
+        callList_->ClearSelection();
         break;
     }
   });
 }
 
 ConsoleApp::~ConsoleApp() {
+  listener_.reset();  // no push reaches a page being destroyed
   if (loginThread_ != nullptr) loginThread_->wait();
   session_.WipePassword();
 }
@@ -172,12 +216,33 @@ void ConsoleApp::OnLoginDone(LoginResult& result) {
                                 .toStdString();
       ApplyTextsEverywhere();
       main_->ShowSession(session_);
+      StartPushListener();
       login_->hide();
       main_->show();
       break;
     }
   }
   emit loginFinished(result.outcome);
+}
+
+void ConsoleApp::StartPushListener() {
+  if (listener_) return;
+  PushListener::Options o;
+  o.port = env_.consolePort < 0 ? ConsolePort() : static_cast<uint16_t>(env_.consolePort);
+  const std::vector<std::string> server = Ipv4AddressesOf(session_.serverHost);
+  const bool local = session_.serverIsLocal;
+  o.peerAllowed = [server, local](const std::string& peer) {
+    return IsServerPeer(peer, server, local);
+  };
+  listener_ = std::make_unique<PushListener>(o, pushes_);
+  try {
+    listener_->Start();
+  } catch (const std::exception& e) {
+    // The console works without pushes; the operator sees no live changes.
+    std::fprintf(stderr, "SNConsole: cannot listen for pushes on port %u: %s\n",
+                 static_cast<unsigned>(o.port), e.what());
+    listener_.reset();
+  }
 }
 
 void ConsoleApp::ChooseLanguage(const std::string& name) {
@@ -205,6 +270,7 @@ void ConsoleApp::Shutdown() {
   if (shutDown_) return;
   shutDown_ = true;
   if (loginThread_ != nullptr) loginThread_->wait();
+  if (listener_) listener_->Stop();
   const ExitReport report =
       EndSession(session_, env_.serverPort, env_.configFolder, env_.leaveTimeout);
   if (!report.error.empty())

@@ -6,7 +6,10 @@
 #include <memory>
 #include <string>
 
+#include "console/audio_out.h"
+#include "console/live_player.h"
 #include "console/login_exchange.h"
+#include "console/push_listener.h"
 #include "console/session.h"
 #include "console/user_files.h"
 
@@ -22,20 +25,31 @@ class RecordSelectionDialog;
 class ChangePasswordDialog;
 class UserDialog;
 class PlayerWindow;
+class DevicesPage;
+class UsersPage;
 class ReportPeriodDialog;
 class ProgressWindow;
+class CallListPage;
 
 // What the console takes from its surroundings; tests replace the parts that would block
 // (message boxes) or leave the machine (the shell's open).
 struct ConsoleEnvironment {
   std::function<void(QWidget* parent, const QString& text)> showMessage;  // default: a box
   std::function<void(const QUrl&)> openUrl;                               // default: the shell
-  uint16_t serverPort = 0;                                                // 0: DataServerPort()
-  std::string configFolder;                                               // "": the user's
-  std::string installRoot;                                                // "": this program's
+  // A yes/no question; default: a question box.
+  std::function<bool(QWidget* parent, const QString& text, const QString& caption)> confirm;
+  uint16_t serverPort = 0;   // 0: DataServerPort()
+  std::string configFolder;  // "": the user's
+  std::string installRoot;   // "": this program's
   std::chrono::milliseconds loginReadTimeout{10000};
   std::chrono::milliseconds connectTimeout{3000};
   std::chrono::milliseconds leaveTimeout{4000};
+  // The live player's device; default: Qt Multimedia's default output.
+  std::function<std::unique_ptr<AudioOut>()> makeAudioOut;
+  std::chrono::milliseconds requestTimeout{4000};  // the call list's one-way requests
+  int consolePort = -1;  // the push listener's: -1 ConsolePort(), 0 the system chooses
+  // A query whose answer has not come by then returns the page to idle.
+  std::chrono::milliseconds queryAnswerTimeout{120000};
 };
 
 // The running console: all its windows, the session, the login on a worker thread, and the
@@ -70,6 +84,15 @@ class ConsoleApp : public QObject {
   PlayerWindow* player() const { return player_.get(); }
   ReportPeriodDialog* reportPeriod() const { return reportPeriod_.get(); }
   ProgressWindow* progress() const { return progress_.get(); }
+  DevicesPage* devicesPage() const { return devices_; }
+  UsersPage* usersPage() const { return users_; }
+  // Plays the "e" stream; the push listener hands it each "e" connection.
+  LivePlayer& livePlayer() { return *live_; }
+  CallListPage* callList() const { return callList_; }
+  // The table of pushes the listener dispatches; pages add theirs before the login.
+  PushDispatch& pushes() { return *pushes_; }
+  // The listener's port once it runs after the login; 0 before.
+  uint16_t pushPort() const { return listener_ ? listener_->port() : 0; }
   // Every window in creation order, for the screens test and captions.
   std::vector<QWidget*> windows() const;
 
@@ -80,6 +103,7 @@ class ConsoleApp : public QObject {
  private:
   void OnLoginDone(LoginResult& result);
   void ApplyTextsEverywhere();
+  void StartPushListener();
   void OpenHelp();
 
   ConsoleEnvironment env_;
@@ -87,6 +111,9 @@ class ConsoleApp : public QObject {
   LoginDialogTexts loginTexts_;
   QThread* loginThread_ = nullptr;
   bool shutDown_ = false;
+  // Before the windows: the devices page's workers may still start the player as it closes.
+  std::unique_ptr<AudioOut> audioOut_;
+  std::unique_ptr<LivePlayer> live_;
   std::unique_ptr<MainWindow> main_;
   std::unique_ptr<LoginDialog> login_;
   std::unique_ptr<RecordSelectionDialog> recordSelection_;
@@ -96,6 +123,11 @@ class ConsoleApp : public QObject {
   std::unique_ptr<PlayerWindow> player_;
   std::unique_ptr<ReportPeriodDialog> reportPeriod_;
   std::unique_ptr<ProgressWindow> progress_;
+  DevicesPage* devices_ = nullptr;  // owned by the main window
+  UsersPage* users_ = nullptr;      // owned by the main window
+  CallListPage* callList_ = nullptr;  // owned by the main window
+  std::shared_ptr<PushDispatch> pushes_ = std::make_shared<PushDispatch>();
+  std::unique_ptr<PushListener> listener_;
 };
 
 // The program: the single-instance guard "mutexsnconsole", then the console until its main

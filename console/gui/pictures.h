@@ -13,3 +13,11 @@ inline constexpr const char* kMakerWebAddress = "https://sonaro.example/";
 inline constexpr const char* kSupportMailAddress = "support@sonaro.example";
 
 }  // namespace sn::console::gui
+
+namespace sn::console::gui {
+
+// The recorder pictures of the device panels, by family letter 'A', 'B' or 'C' (va, vb, vc):
+// a front panel with the family's name and one jack per line.
+QPixmap RecorderPicture(char family, const QSize& size);
+
+}  // namespace sn::console::gui

@@ -22,6 +22,8 @@ TEST(Demo, ASecondRunPrintsOnlyItsOwnCallsAndVbLinesCarryTheirToneDigits) {
   TempDir dir;
   const std::vector<std::string> env =
       ThisEnvironment({"SN_BIN_DIR=" + BinaryDir(), "SN_DEMO_DIR=" + dir / "demo"});
+  // The demo keeps its install root in the folder "root" of its own folder.
+  const std::string demoRoot = dir / "demo" + "/" + "root";
   const std::vector<std::string> demo = {"bash", std::string(SN_SOURCE_DIR) + "/scripts/demo",
                                          "--seconds", "14"};
   std::vector<std::vector<std::string>> rows, filed;
@@ -29,7 +31,7 @@ TEST(Demo, ASecondRunPrintsOnlyItsOwnCallsAndVbLinesCarryTheirToneDigits) {
     SCOPED_TRACE(run);
     const CommandResult r = RunCommand(demo, env, 240);
     ASSERT_EQ(r.status, 0) << r.out << r.err;
-    EXPECT_NE(r.err.find("SNService: running on " + dir / "demo/root/" +
+    EXPECT_NE(r.err.find("SNService: running on " + demoRoot + "/" +
                          "; recorders found: 3 (ZOVRAK_VA100001, ZOVRAK_VB100001, "
                          "ZOVRAK_VC100001)\n"),
               std::string::npos)
@@ -52,7 +54,7 @@ TEST(Demo, ASecondRunPrintsOnlyItsOwnCallsAndVbLinesCarryTheirToneDigits) {
 
   // Together the two runs printed every row of the table once, in its order.
   const CommandResult table =
-      RunCommand({"sqlite3", "-separator", " | ", dir / "demo/root/SNManager/Records.mdb",
+      RunCommand({"sqlite3", "-separator", " | ", demoRoot + "/SNManager/Records.mdb",
                   "SELECT CO, DATE, TIME, LENGTH, coalesce(nullif(NUMBER, ''), '-') FROM calls "
                   "ORDER BY rowid"},
                  ThisEnvironment());

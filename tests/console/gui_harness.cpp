@@ -77,6 +77,12 @@ console::gui::ConsoleEnvironment ConsoleUnderTest::Environment() {
   console::gui::ConsoleEnvironment env;
   env.showMessage = [this](QWidget*, const QString& text) { messages.push_back(text); };
   env.openUrl = [this](const QUrl& url) { opened.push_back(url); };
+  env.confirm = [this](QWidget*, const QString& text, const QString&) {
+    questions.push_back(text);
+    return confirmAnswer;
+  };
+  env.requestTimeout = std::chrono::milliseconds(2000);
+  env.consolePort = 0;
   env.serverPort = server.port();
   env.configFolder = config / "Sonaro";
   env.installRoot = config.path() + "/";

@@ -45,6 +45,8 @@ class ConsoleUnderTest {
   TempDir config;
   std::vector<QString> messages;
   std::vector<QUrl> opened;
+  std::vector<QString> questions;  // Yes/No questions asked, answered with confirmAnswer
+  bool confirmAnswer = true;
   std::chrono::milliseconds loginReadTimeout{5000};
   bool finished = false;
   std::unique_ptr<console::gui::ConsoleApp> app;

@@ -134,6 +134,7 @@ RunningManager::RunningManager(const InstallRoot& root, Clock& clock) : root_(ro
       root.managerDir(), clock,
       [this](const manager::ManagerShared& shared) {
         lists_ = &shared.callLists;
+        settings_ = &shared.settings;
         return manager::MakeManagerParts(shared);
       },
       manager::SpoolWatcherOptions{2, std::chrono::hours(1)});
@@ -151,6 +152,7 @@ RunningManager::RunningManager(const InstallRoot& root, Clock& clock) : root_(ro
   const bool isUp = up && started.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
   EXPECT_TRUE(isUp) << "SNManager did not come up\n" << root.Log();
   if (!isUp) lists_ = nullptr;  // a program that ended has no lists
+  if (!isUp) settings_ = nullptr;
 }
 
 RunningManager::~RunningManager() {
@@ -179,6 +181,17 @@ bool RunningManager::WaitForEntry(const std::string& line, bool extensionKey) co
 
 bool RunningManager::WaitForRows(size_t count) const {
   return sn::test::WaitUntil([&] { return root_.CallRows().size() >= count; }, kWaitBound);
+}
+
+bool RunningManager::WaitForSettings(
+    const std::function<bool(const manager::ManagerSettings&)>& holds) const {
+  return sn::test::WaitUntil(
+      [&] {
+        if (!settings_) return false;
+        const std::optional<manager::ManagerSettings> now = settings_->Snapshot();
+        return now && holds(*now);
+      },
+      kWaitBound);
 }
 
 std::string TrailerField(const std::string& trailer, size_t position, size_t width) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <condition_variable>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <optional>
@@ -101,12 +102,15 @@ class RunningManager {
   bool HasEntry(const std::string& line, bool extensionKey = false) const;
   // Waits (bounded) until "calls" holds `count` rows.
   bool WaitForRows(size_t count) const;
+  // Waits (bounded) until the settings the manager works with satisfy `holds`.
+  bool WaitForSettings(const std::function<bool(const manager::ManagerSettings&)>& holds) const;
   // Ends the program; its exit status.
   int Stop();
 
  private:
   const InstallRoot& root_;
   manager::CallLists* lists_ = nullptr;
+  manager::SettingsCache* settings_ = nullptr;
   std::stop_source stop_;
   std::future<int> run_;
   bool stopped_ = false;

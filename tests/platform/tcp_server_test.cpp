@@ -12,26 +12,12 @@ namespace sn {
 namespace {
 
 using std::chrono::milliseconds;
+using test::ReadToEnd;
 
 TcpServer::Options LoopbackOptions() {
   TcpServer::Options o;
   o.address = "127.0.0.1";
   return o;
-}
-
-// Everything the peer sends until it closes (or `limit` passes).
-std::string ReadToEnd(TcpStream& s, milliseconds limit = milliseconds(3000)) {
-  s.SetReadTimeout(limit);
-  std::string got;
-  char c = 0;
-  try {
-    for (;;) {
-      s.ReadExactly(&c, 1);
-      got.push_back(c);
-    }
-  } catch (const TcpError&) {
-  }
-  return got;
 }
 
 TEST(TcpServerTest, ClientSendingMoreThanTheRequestGetsTheWholeReply) {

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <mutex>
 
 #include "calls_db_fixture.h"
 #include "common/protocol/message_codec.h"
+#include "common/recording/recording_trailer.h"
+#include "common/recording/spool_header.h"
 #include "query_console.h"
 #include "server_rig.h"
+#include "support/temp_dir.h"
 
 namespace sn::test {
 namespace {
@@ -101,18 +106,43 @@ TEST_F(CallQueryE2eTest, ADatabaseThatCannotBeOpenedEndsTheAnswerAfterTheMode) {
             std::string::npos);
 }
 
-TEST_F(CallQueryE2eTest, WithoutTheDatabaseTheModeIsTheStoreScan) {
-  ASSERT_TRUE(rig.state().consoles.Register("127.0.0.2", "admin"));
+TEST_F(CallQueryE2eTest, WithoutTheDatabaseTheStoreIsScannedInTheUsersScope) {
+  const std::string recFolder = rig.root() + "store";
   {
     std::lock_guard lock(rig.state().dataLock);
     rig.state().settings.general.useDb = false;
+    rig.state().settings.general.recFolder = recFolder;
   }
-  QueryConsole console("127.0.0.2", rig.consolePort);
-  EXPECT_EQ(Query("127.0.0.2", Days("15.01.2026", "16.01.2026")), "");
-  const auto got = console.Wait();
-  ASSERT_TRUE(got.has_value());
-  ASSERT_TRUE(got->complete);
-  EXPECT_FALSE(got->answer.fromDatabase);
+  // Two recordings as the manager stores them: VB audio of 3 seconds and the trailer.
+  std::filesystem::create_directories(recFolder + "/VoiceData/20260115");
+  for (const auto& [name, ext] : {std::pair{"L1100000.wav", "101"}, {"L2110000.wav", "102"}})
+    WriteWholeFile(recFolder + "/VoiceData/20260115/" + name,
+                   PcmMonoHeader(24036, 24000) + std::string(24000, '\x80') +
+                       RecordingTrailer(BuildTagText("5551234", ext, "")));
+  const struct {
+    const char* address;
+    const char* user;
+    std::vector<std::string> calls;
+  } cases[] = {
+      {"127.0.0.2", "admin", {"L1:101", "L2:102"}},
+      {"127.0.0.3", "olga", {"L1:101"}},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(rig.state().consoles.Register(c.address, c.user));
+    QueryConsole console(c.address, rig.consolePort);
+    EXPECT_EQ(Query(c.address, Days("15.01.2026", "16.01.2026")), "");
+    const auto got = console.Wait();
+    ASSERT_TRUE(got.has_value()) << c.user;
+    ASSERT_TRUE(got->complete) << c.user;
+    EXPECT_FALSE(got->answer.fromDatabase);
+    std::vector<std::string> calls;
+    for (const auto& r : got->answer.scanned) {
+      calls.push_back(r.line + ":" + r.extensions);
+      EXPECT_EQ(r.duration, "00:00:03");
+    }
+    std::sort(calls.begin(), calls.end());
+    EXPECT_EQ(calls, c.calls) << c.user;
+  }
 }
 
 }  // namespace

@@ -69,19 +69,7 @@ class DispatcherTest : public ::testing::Test {
   }
 
   std::string Request(const std::string& from, const std::string& bytes) {
-    TcpStream s = test::ConnectFrom(from, listener_.port());
-    s.WriteAll(bytes.data(), bytes.size());
-    s.SetReadTimeout(std::chrono::milliseconds(3000));
-    std::string got;
-    char c = 0;
-    try {
-      for (;;) {
-        s.ReadExactly(&c, 1);
-        got.push_back(c);
-      }
-    } catch (const TcpError&) {
-    }
-    return got;
+    return test::Exchange(from, listener_.port(), bytes);
   }
 
   test::ServerRig rig_;

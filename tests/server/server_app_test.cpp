@@ -7,6 +7,7 @@
 
 #include "common/settings/settings_file.h"
 #include "manager/server_watchdog.h"
+#include "noting_processes.h"
 #include "server_rig.h"
 #include "support/temp_dir.h"
 
@@ -101,30 +102,7 @@ TEST(ServerStartTest, ManagersProbeIsAnsweredAndItsWatchdogStaysQuiet) {
                ReadWholeFile(log).find(manager::HttpMonTh::kLogText) != std::string::npos);
 }
 
-// Processes that only note what is asked of them; one SNCti is "left running".
-class NotingProcesses : public Processes {
- public:
-  pid_t StartDetached(const std::string& program, const std::vector<std::string>&,
-                      std::string*) override {
-    notes.push_back("start " + program);
-    return 777;
-  }
-  TerminateResult Terminate(pid_t pid, Clock::Duration) override {
-    notes.push_back("end " + std::to_string(pid));
-    return TerminateResult::kEnded;
-  }
-  bool RequestEnd(pid_t pid) override {
-    notes.push_back("ask to end " + std::to_string(pid));
-    return true;
-  }
-  bool IsRunning(pid_t) override { return true; }
-  std::vector<pid_t> FindByExecutable(const std::string&) override { return {}; }
-  std::vector<pid_t> FindByExecutableUnder(const std::string&, const std::string& name) override {
-    notes.push_back("find " + name);
-    return {4242};
-  }
-  std::vector<std::string> notes;
-};
+using test::NotingProcesses;
 
 TEST(ServerStartTest, CtiModeEndsALeftConnectorBeforeStartingOne) {
   struct Case {

@@ -10,7 +10,9 @@ namespace sn::test {
 ServerRig::ServerRig() {
   ::mkdir(root().c_str(), 0755);
   ::mkdir(managerDir().c_str(), 0755);
+  ::mkdir((managerDir() + "/TempData").c_str(), 0755);
   ::mkdir((root() + "SNHttpServer").c_str(), 0755);
+  ::mkdir(autostartFolder().c_str(), 0755);
   WriteWholeFile(managerDir() + "/data", SerializeSettings(Users()));
   consolePort = UnusedPortOn({"127.0.0.2", "127.0.0.3", "127.0.0.4"});
 }
@@ -42,6 +44,9 @@ server::ServerApp& ServerRig::Make(Processes* processes) {
   o.consolePort = consolePort;
   o.limits = PasswordHashLimits::Minimum();
   o.processes = processes;
+  o.service = &service;
+  o.registryFile = registryFile();
+  o.autostartFolder = autostartFolder();
   o.listener.address = "127.0.0.1";
   o.listener.readTimeout = std::chrono::milliseconds(2000);
   o.pushes.ackTimeout = std::chrono::milliseconds(500);
@@ -56,19 +61,7 @@ server::ServerApp::StartResult ServerRig::Start() {
 }
 
 std::string ServerRig::Request(const std::string& from, const std::string& bytes) {
-  TcpStream s = ConnectFrom(from, port());
-  s.WriteAll(bytes.data(), bytes.size());
-  s.SetReadTimeout(std::chrono::milliseconds(3000));
-  std::string got;
-  char c = 0;
-  try {
-    for (;;) {
-      s.ReadExactly(&c, 1);
-      got.push_back(c);
-    }
-  } catch (const TcpError&) {
-  }
-  return got;
+  return Exchange(from, port(), bytes);
 }
 
 std::string Command(char letter) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/settings/settings_data.h"
+#include "fake_service_control.h"
 #include "platform/processes.h"
 #include "platform/tcp_stream.h"
 #include "server/server_app.h"
@@ -23,6 +24,8 @@ class ServerRig {
   std::string managerDir() const { return root() + "SNManager"; }
   std::string ondata() const { return managerDir() + "/ondata"; }
   std::string marker() const { return managerDir() + "/restart"; }
+  std::string registryFile() const { return dir_.path() + "/registry.conf"; }
+  std::string autostartFolder() const { return dir_.path() + "/autostart"; }
 
   static SettingsData Users();
   // Creates the app, not started yet.
@@ -32,6 +35,7 @@ class ServerRig {
   server::ServerState& state() { return app_->state(); }
   uint16_t port() const { return app_->port(); }
   uint16_t consolePort = 0;
+  FakeServiceControl service;  // the server's view of the acquisition service
 
   // One request from `from`: the command field, then `fields`; all it answers until it
   // closes.

@@ -84,4 +84,25 @@ uint16_t UnusedPortOn(const std::vector<std::string>& addresses) {
   throw std::runtime_error("no port free on every address");
 }
 
+std::string ReadToEnd(TcpStream& stream, std::chrono::milliseconds limit) {
+  stream.SetReadTimeout(limit);
+  std::string got;
+  char c = 0;
+  try {
+    for (;;) {
+      stream.ReadExactly(&c, 1);
+      got.push_back(c);
+    }
+  } catch (const TcpError&) {
+  }
+  return got;
+}
+
+std::string Exchange(const std::string& from, uint16_t port, const std::string& bytes,
+                     std::chrono::milliseconds limit) {
+  TcpStream s = ConnectFrom(from, port);
+  s.WriteAll(bytes.data(), bytes.size());
+  return ReadToEnd(s, limit);
+}
+
 }  // namespace sn::test

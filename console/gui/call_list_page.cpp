@@ -1,0 +1,380 @@
+#include "console/gui/call_list_page.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShortcut>
+#include <QThread>
+#include <QVBoxLayout>
+#include <memory>
+
+#include "common/protocol/message_codec.h"
+#include "common/protocol/query_results_push.h"
+#include "console/call_menu.h"
+#include "console/gui/call_list_model.h"
+#include "console/gui/console_app.h"
+#include "console/gui/console_dialogs.h"
+#include "console/gui/gui_text.h"
+#include "console/gui/main_window.h"
+#include "console/gui/push_on_gui.h"
+#include "console/new_call_push.h"
+#include "console/query_reception.h"
+
+namespace sn::console::gui {
+namespace {
+
+constexpr int kColumnWidths[kCallColumns] = {107, 65, 55, 96, 70, 115, 95, 94};
+constexpr int kConnectionErrorText = 145;
+
+}  // namespace
+
+CallListPage::CallListPage(const Session& session, const ConsoleEnvironment& environment,
+                           RecordSelectionDialog& dialog, ProgressWindow& progress,
+                           MainWindow& window)
+    : session_(session), env_(environment), dialog_(dialog), progress_(progress), window_(window) {
+  setObjectName("CallListPage");
+  model_ = new CallListModel(list_, session_, this);
+  view_ = new QTableView(this);
+  view_->setObjectName("Rec");
+  view_->setModel(model_);
+  view_->setSelectionMode(QAbstractItemView::NoSelection);
+  view_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                         QAbstractItemView::AnyKeyPressed);
+  view_->verticalHeader()->hide();
+  view_->verticalHeader()->setDefaultSectionSize(19);
+  view_->horizontalHeader()->setSectionsClickable(true);
+  view_->horizontalHeader()->setMinimumHeight(31);
+  view_->setContextMenuPolicy(Qt::CustomContextMenu);
+  for (int c = 0; c < kCallColumns; ++c) view_->setColumnWidth(c, kColumnWidths[c]);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(view_);
+
+  connect(view_, &QTableView::pressed, this, [this](const QModelIndex& index) {
+    if (index.isValid()) Press(index.row(), QGuiApplication::keyboardModifiers());
+  });
+  connect(view_->horizontalHeader(), &QHeaderView::sectionClicked, this,
+          [this](int column) { ClickHeader(column, QGuiApplication::keyboardModifiers()); });
+  connect(view_, &QTableView::customContextMenuRequested, this, &CallListPage::ShowMenu);
+  connect(model_, &CallListModel::commentEdited, this, &CallListPage::SendComment);
+  auto* selectAll = new QShortcut(QKeySequence::SelectAll, view_);
+  selectAll->setContext(Qt::WidgetWithChildrenShortcut);
+  connect(selectAll, &QShortcut::activated, this, &CallListPage::SelectAll);
+
+  connect(&dialog_, &QDialog::accepted, this, [this] { StartQuery(dialog_.Selection()); });
+  watchdog_.setSingleShot(true);
+  connect(&watchdog_, &QTimer::timeout, this, [this] {
+    if (query_.pending) AbandonQuery();
+  });
+}
+
+CallListPage::~CallListPage() {
+  // Every request is bounded by its time-outs; wait for them rather than leave a worker.
+  for (QThread* t : workers_) {
+    t->wait();
+    delete t;
+  }
+}
+
+void CallListPage::ApplyTexts(const Session&) {
+  model_->headerDataChanged(Qt::Horizontal, 0, kCallColumns - 1);
+}
+
+void CallListPage::Refresh() {
+  model_->Refresh();
+}
+
+void CallListPage::ShowMessage(const QString& text) {
+  env_.showMessage(&window_, text);
+}
+
+void CallListPage::RunRequest(char letter, std::string bytes, std::function<void(bool)> done) {
+  auto error = std::make_shared<std::string>();
+  const std::string host = session_.serverHost;
+  const uint16_t port = env_.serverPort;
+  const auto timeout = env_.requestTimeout;
+  QThread* worker = QThread::create(
+      [=, bytes = std::move(bytes)] { *error = SendOneWay(host, port, bytes, timeout); });
+  workers_.push_back(worker);
+  connect(worker, &QThread::finished, this, [this, worker, error, letter, done] {
+    std::erase(workers_, worker);
+    worker->deleteLater();
+    if (!error->empty())
+      std::fprintf(stderr, "SNConsole: request \"%c\" failed: %s\n", letter, error->c_str());
+    done(error->empty());
+    emit requestDone(letter, Qs(*error));
+  });
+  worker->start();
+}
+
+void CallListPage::OpenQueryDialog() {
+  if (query_.pending) return;
+  dialog_.ShowQuery(query_);
+  dialog_.open();
+}
+
+void CallListPage::StartQuery(const QuerySelection& selection) {
+  if (query_.pending) return;
+  if (session_.useDb) {
+    progress_.setWindowTitle(Tx(session_, 164));
+    progress_.bar()->setValue(0);
+    progress_.show();
+  }
+  list_.reportMode = false;
+  for (int c = 0; c < kCallColumns; ++c) view_->setColumnWidth(c, kColumnWidths[c]);
+  window_.link(MainWindow::Link::kNewQuery)->setEnabled(false);
+  list_.ClearSelection();
+  list_.ClearSortKeys();
+  Refresh();
+  window_.setWindowTitle("SNConsole - " + Tx(session_, 127));
+  const QueryCallsRequest request = QueryRequestOf(selection);
+  query_ = QueryStateOf(selection, request, query_);
+  window_.ShowPage(MainWindow::Page::kCalls);
+  watchdog_.start(env_.queryAnswerTimeout);
+  RunRequest(QueryCallsRequest::kLetter, EncodeMessage(request), [this](bool sent) {
+    if (!sent && query_.pending) AbandonQuery();
+  });
+}
+
+void CallListPage::SetIdle() {
+  query_.pending = false;
+  watchdog_.stop();
+  progress_.hide();
+  window_.link(MainWindow::Link::kNewQuery)->setEnabled(true);
+}
+
+void CallListPage::AbandonQuery() {
+  SetIdle();
+  window_.setWindowTitle("SNConsole");
+  ShowMessage(Tx(session_, kConnectionErrorText));
+}
+
+void CallListPage::ShowResults(std::vector<CallRow> rows) {
+  window_.setWindowTitle(QString("SNConsole - %1 ").arg(rows.size()) + Tx(session_, 107));
+  list_.Replace(std::move(rows));
+  callListShown_ = true;
+  Refresh();
+  SetIdle();
+}
+
+bool CallListPage::InsertPushedCall(CallRow call) {
+  if (!callListShown_ || query_.pending || list_.reportMode) return false;
+  list_.InsertPushed(std::move(call));
+  Refresh();
+  return true;
+}
+
+bool CallListPage::ApplyNewCall(const NewCallRecordPush& push) {
+  if (!callListShown_ || query_.pending || list_.reportMode) return false;
+  PushedCall call = PushedCallOf(push);
+  if (AlreadyShown(list_, call.row) || !PushedCallMatches(call, query_)) return false;
+  return InsertPushedCall(std::move(call.row));
+}
+
+void CallListPage::RegisterPushes(PushDispatch& dispatch) {
+  AddPushOnGui<NewCallRecordPush>(dispatch, this,
+                                  [this](const NewCallRecordPush& p) { ApplyNewCall(p); });
+  // The answer to a query: read here on the connection's thread, shown on the GUI thread.
+  dispatch.Add(QueryResultsPush::kLetter, [this](TcpStream& connection) {
+    const auto post = [this](auto f) { QMetaObject::invokeMethod(this, f, Qt::QueuedConnection); };
+    QueryReceptionEvents events;
+    events.progress = [this, post](int percent) {
+      post([this, percent] { ShowProgress(percent); });
+    };
+    events.counted = [this, post](size_t count, bool scanning) {
+      post([this, count, scanning] { ShowCount(count, scanning); });
+    };
+    StreamSource source(connection);
+    FieldReader reader(source);
+    try {
+      std::vector<CallRow> rows = ReceiveQueryResults(reader, events);
+      post([this, rows = std::move(rows)]() mutable {
+        if (query_.pending) ShowResults(std::move(rows));
+      });
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "SNConsole: a query answer broke off: %s\n", e.what());
+      post([this] {
+        if (query_.pending) AbandonQuery();
+      });
+    }
+  });
+}
+
+void CallListPage::ShowProgress(int percent) {
+  if (!query_.pending) return;
+  watchdog_.start(env_.queryAnswerTimeout);  // the answer is still coming
+  progress_.bar()->setValue(percent);
+  if (percent >= 100) progress_.hide();
+}
+
+void CallListPage::ShowCount(size_t count, bool scanning) {
+  if (!query_.pending) return;
+  watchdog_.start(env_.queryAnswerTimeout);
+  window_.setWindowTitle(QString("SNConsole - %1 ").arg(count) + Tx(session_, 107) +
+                         (scanning ? "..." : ""));
+}
+
+void CallListPage::Press(int row, Qt::KeyboardModifiers modifiers) {
+  if (row < 0 || static_cast<size_t>(row) >= list_.size()) return;
+  if (modifiers & Qt::ControlModifier)
+    list_.ToggleSelected(static_cast<size_t>(row));
+  else if ((modifiers & Qt::ShiftModifier) && !list_.selection().empty())
+    list_.ExtendSelectionTo(static_cast<size_t>(row));
+  else
+    list_.SelectOnly(static_cast<size_t>(row));
+  view_->viewport()->update();
+}
+
+void CallListPage::SelectAll() {
+  list_.SelectAll();
+  view_->viewport()->update();
+}
+
+void CallListPage::ClearSelection() {
+  list_.ClearSelection();
+  view_->viewport()->update();
+}
+
+void CallListPage::ClickHeader(int column, Qt::KeyboardModifiers modifiers) {
+  if (list_.size() == 0) return;
+  list_.ClickHeader(column, (modifiers & Qt::ControlModifier) != 0);
+  Refresh();
+}
+
+void CallListPage::SendComment(int row) {
+  if (row < 0 || static_cast<size_t>(row) >= list_.size()) return;
+  RunRequest(SetCommentRequest::kLetter,
+             EncodeMessage(CommentRequestOf(list_.row(static_cast<size_t>(row)))),
+             [this](bool sent) {
+               if (!sent) ShowMessage(Tx(session_, kConnectionErrorText));
+             });
+}
+
+void CallListPage::DeleteSelected() {
+  const size_t n = list_.selection().size();
+  if (n == 0) return;
+  const bool one = n == 1;
+  if (!env_.confirm(&window_, Tx(session_, one ? 128 : 130), Tx(session_, one ? 129 : 131))) return;
+  if (!session_.MayDeleteRecords()) return;
+  const std::vector<CallRow> rows = list_.SelectedRows();
+  RunRequest(DeleteRecordsRequest::kLetter, EncodeMessage(DeleteRequestOf(rows)),
+             [this, rows](bool sent) {
+               if (!sent) {
+                 ShowMessage(Tx(session_, kConnectionErrorText));
+                 return;
+               }
+               // The rows as sent, wherever pushes or sorting have moved them meanwhile.
+               list_.ClearSelection();
+               for (const CallRow& r : rows) {
+                 const long i = list_.IndexOfCall(r);
+                 if (i >= 0) list_.ToggleSelected(static_cast<size_t>(i));
+               }
+               list_.RemoveSelected();
+               Refresh();
+             });
+}
+
+void CallListPage::ToggleKeep() {
+  if (list_.selection().size() != 1 || !session_.MayChangeSettings()) return;
+  const CallRow row = list_.row(list_.selection().front());
+  const bool keep = !row.keep;
+  RunRequest(SetKeepFlagRequest::kLetter, EncodeMessage(KeepRequestOf(row, keep)),
+             [this, row, keep](bool sent) {
+               if (!sent) {
+                 ShowMessage(Tx(session_, kConnectionErrorText));
+                 return;
+               }
+               const long i = list_.IndexOfCall(row);
+               if (i >= 0) list_.row(static_cast<size_t>(i)).keep = keep;
+             });
+}
+
+bool CallListPage::Find(const QString& pattern, bool wholeWord, bool down) {
+  const QString trimmed = pattern.trimmed();
+  const QModelIndex current = view_->currentIndex();
+  const long from = current.isValid() ? current.row() : (down ? -1 : 0);
+  const int column = current.isValid() ? current.column() : 0;
+  const long found = list_.Find(from, column, trimmed.toStdString(), wholeWord, down);
+  if (found < 0) {
+    ShowMessage(Tx(session_, 141) + " \"" + trimmed + "\"");
+    return false;
+  }
+  view_->setCurrentIndex(model_->index(static_cast<int>(found), column));
+  list_.SelectOnly(static_cast<size_t>(found));
+  view_->viewport()->update();
+  return true;
+}
+
+void CallListPage::OpenFindDialog() {
+  auto* d = new QDialog(&window_);
+  d->setAttribute(Qt::WA_DeleteOnClose);
+  d->setObjectName("FindDialog");
+  d->setWindowTitle(Tx(session_, 98));
+  auto* grid = new QGridLayout(d);
+  auto* text = new QLineEdit(findText_);
+  auto* whole = new QCheckBox("Только слово целиком");
+  whole->setChecked(findWholeWord_);
+  auto* up = new QRadioButton("▲");
+  auto* down = new QRadioButton("▼");
+  (findDown_ ? down : up)->setChecked(true);
+  auto* next = new QPushButton(Tx(session_, 98));
+  grid->addWidget(text, 0, 0, 1, 3);
+  grid->addWidget(whole, 1, 0);
+  grid->addWidget(up, 1, 1);
+  grid->addWidget(down, 1, 2);
+  grid->addWidget(next, 2, 0, 1, 3);
+  connect(next, &QPushButton::clicked, d, [this, text, whole, down] {
+    findText_ = text->text();
+    findWholeWord_ = whole->isChecked();
+    findDown_ = down->isChecked();
+    Find(findText_, findWholeWord_, findDown_);
+  });
+  connect(d, &QDialog::finished, view_, [this] { view_->setFocus(); });
+  d->show();
+}
+
+void CallListPage::ShowMenu(const QPoint& at) {
+  const QModelIndex index = view_->indexAt(at);
+  if (index.isValid() && !list_.IsSelected(static_cast<size_t>(index.row()))) {
+    view_->setCurrentIndex(index);
+    Press(index.row(), Qt::NoModifier);
+  }
+  const CallMenuState m = CallMenuRules(CallMenuInputOf(list_, session_));
+  QMenu menu(this);
+  const auto add = [&](int text, bool enabled) {
+    QAction* a = menu.addAction(Tx(session_, text));
+    a->setEnabled(enabled);
+    a->setVisible(m.callItemsShown);
+    return a;
+  };
+  add(165, m.playBuiltIn);
+  add(96, m.playAssociated);
+  add(97, m.playWith);
+  menu.addSeparator()->setVisible(m.callItemsShown);
+  QAction* find = add(98, m.find);
+  menu.addSeparator()->setVisible(m.callItemsShown);
+  QAction* remove = add(99, m.remove);
+  add(100, m.save);
+  menu.addSeparator()->setVisible(m.callItemsShown);
+  QAction* keep = add(101, m.keep);
+  keep->setCheckable(true);
+  keep->setChecked(m.keepChecked);
+  menu.addSeparator()->setVisible(m.callItemsShown);
+  QAction* sheet = menu.addAction(Tx(session_, 151));
+  sheet->setEnabled(m.exportSheet);
+  QAction* chosen = menu.exec(view_->viewport()->mapToGlobal(at));
+  if (chosen == remove)
+    DeleteSelected();
+  else if (chosen == keep)
+    ToggleKeep();
+  else if (chosen == find)
+    OpenFindDialog();
+}
+
+}  // namespace sn::console::gui

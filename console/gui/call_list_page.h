@@ -1,0 +1,107 @@
+#pragma once
+#include <QTableView>
+#include <QTimer>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "console/call_list.h"
+#include "console/gui/console_page.h"
+#include "console/push_listener.h"
+#include "console/record_requests.h"
+
+class QThread;
+
+namespace sn::console::gui {
+
+struct ConsoleEnvironment;
+class CallListModel;
+class MainWindow;
+class ProgressWindow;
+class RecordSelectionDialog;
+
+// The call list page: the grid over the call list, the new query, comment editing and the
+// context menu's record commands. Every change happens on the GUI thread; the requests run
+// on workers and report back to it.
+class CallListPage : public ConsolePage {
+  Q_OBJECT
+ public:
+  CallListPage(const Session& session, const ConsoleEnvironment& environment,
+               RecordSelectionDialog& dialog, ProgressWindow& progress, MainWindow& window);
+  ~CallListPage() override;
+
+  void ApplyTexts(const Session& session) override;
+
+  // "НОВЫЙ ЗАПРОС": the dialog with the last query's lists; OK sends the query.
+  void OpenQueryDialog();
+  // Sends "d" for the selection and waits for the answer.
+  void StartQuery(const QuerySelection& selection);
+  // The answer: every row replaced, the query ended.
+  void ShowResults(std::vector<CallRow> rows);
+  // Back to idle without results (the old rows stay), telling the operator with text 145.
+  void AbandonQuery();
+  // A pushed call, placed by the list's order while a call list is open; false otherwise.
+  bool InsertPushedCall(CallRow call);
+
+  // A pushed "a": inserted when a call list is open, the call matches the last query and
+  // is not among the first rows already; whether it was.
+  bool ApplyNewCall(const NewCallRecordPush& push);
+  // The pushes this page applies.
+  void RegisterPushes(PushDispatch& dispatch);
+
+  // The reception's progress figure and running count.
+  void ShowProgress(int percent);
+  void ShowCount(size_t count, bool scanning);
+
+  // The context menu's commands on the selection.
+  void DeleteSelected();
+  void ToggleKeep();
+  // Searches the current column from the current row; false (and text 141) when nothing.
+  bool Find(const QString& pattern, bool wholeWord, bool down);
+  // The row's comment to the server.
+  void SendComment(int row);
+
+  // The selection gestures of the grid.
+  void Press(int row, Qt::KeyboardModifiers modifiers);
+  void SelectAll();
+  void ClearSelection();
+  void ClickHeader(int column, Qt::KeyboardModifiers modifiers);
+
+  CallList& list() { return list_; }
+  const QueryState& query() const { return query_; }
+  bool callListShown() const { return callListShown_; }
+  QTableView* view() const { return view_; }
+  CallListModel* model() const { return model_; }
+  // Requests still on their way.
+  int requestsRunning() const { return static_cast<int>(workers_.size()); }
+
+ signals:
+  // A one-way request has been sent (error empty) or failed.
+  void requestDone(char letter, const QString& error);
+
+ private:
+  void RunRequest(char letter, std::string bytes, std::function<void(bool sent)> done);
+  void ShowMenu(const QPoint& at);
+  void OpenFindDialog();
+  void Refresh();
+  void SetIdle();
+  void ShowMessage(const QString& text);
+
+  const Session& session_;
+  const ConsoleEnvironment& env_;
+  RecordSelectionDialog& dialog_;
+  ProgressWindow& progress_;
+  MainWindow& window_;
+  CallList list_;
+  QueryState query_;
+  bool callListShown_ = false;
+  CallListModel* model_;
+  QTableView* view_;
+  QTimer watchdog_;
+  std::vector<QThread*> workers_;
+  QString findText_;
+  bool findWholeWord_ = false;
+  bool findDown_ = true;
+};
+
+}  // namespace sn::console::gui

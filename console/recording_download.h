@@ -1,0 +1,32 @@
+#pragma once
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+#include "common/protocol/wire_records.h"
+#include "console/call_list.h"
+
+namespace sn::console {
+
+struct DownloadLimits {
+  std::chrono::milliseconds connectTimeout{3000};
+  // A server that sends nothing for this long has stopped: the download fails.
+  std::chrono::milliseconds idleTimeout{30000};
+  size_t maxBytes = size_t{1} << 30;
+};
+
+// "i" for `key` on a connection of its own; the stored file's bytes until the server closes
+// go to `path` through a temporary file beside it and a rename, so a player holding the old
+// file keeps it whole and a failed download leaves no half file. Empty on success, else why.
+std::string DownloadRecording(const std::string& host, uint16_t port, const RecordKey& key,
+                              const std::string& path, const DownloadLimits& limits = {});
+
+// Where a call of a multi-save goes: <folder>/<yyyymmdd>/<line><hhmmss>.wav, the line name
+// with the store's replacement of separators, so no name can leave the day folder. Empty
+// when the row's date is not a date.
+std::string SaveBatchPath(const std::string& folder, const CallRow& row);
+
+// Makes the day folder of `filePath` unless it is there; refuses a symlink in its place.
+bool EnsureDayFolder(const std::string& filePath);
+
+}  // namespace sn::console

@@ -1,0 +1,182 @@
+#include "console/gui/devices_page.h"
+
+#include <gtest/gtest.h>
+
+#include <QHeaderView>
+
+#include "console/line_model.h"
+#include "gui_harness.h"
+#include "login_reply_fixture.h"
+
+namespace sn::console::gui {
+namespace {
+
+using test::FakeDataServer;
+using test::Field;
+using test::PumpUntil;
+
+const std::string kVa = "SNRV0001A000001";
+const std::string kVb = "SNRV0001B000002";
+const std::string kVc = "SNRV0001C000003";
+
+// The page over a session of its own, its requests to a fake data server.
+struct PageUnderTest {
+  explicit PageUnderTest(std::initializer_list<std::string> serials) {
+    test::GuiApp();
+    session.isAdmin = true;
+    // The second status reaches the new panel, as the next push would.
+    for (int i = 0; i < 2; ++i)
+      for (const std::string& serial : serials) ApplyDeviceStatus(session, serial, true, 100, true);
+    session.hasLines = serials.size() > 0;
+    DevicesPageEnvironment env;
+    env.server = [this] { return ServerAddress{"127.0.0.1", port}; };
+    env.showMessage = [this](QWidget*, const QString& text) { messages.push_back(text); };
+    env.confirm = [this](QWidget*, const QString&, const QString&) { return answerYes; };
+    page = std::make_unique<DevicesPage>(session, env);
+    page->resize(980, 700);
+    page->ShowSession(session);
+  }
+  ~PageUnderTest() { page.reset(); }
+  bool Idle() {
+    return PumpUntil([&] { return page->runningRequests() == 0; });
+  }
+
+  FakeDataServer server;
+  uint16_t port = server.port();
+  Session session;
+  std::vector<QString> messages;
+  bool answerYes = true;
+  std::unique_ptr<DevicesPage> page;
+};
+
+// The panels stand level with their recorders' first rows, in a rendered page.
+TEST(DevicesPage, OnePanelPerRecorderLevelWithItsRows) {
+  PageUnderTest t({kVa, kVb, kVc});
+  const std::string path = test::SaveScreen(t.page.get(), "devices");
+  EXPECT_TRUE(test::FileExists(path));
+  QTableWidget* grid = t.page->grid();
+  ASSERT_EQ(grid->rowCount(), 42);
+  const auto panels = t.page->panels();
+  ASSERT_EQ(panels.size(), 3u);
+  const int firstRows[] = {0, 30, 34};
+  for (size_t i = 0; i < panels.size(); ++i) {
+    const QPoint rowTop =
+        grid->viewport()->mapTo(t.page.get(), QPoint(0, grid->rowViewportPosition(firstRows[i])));
+    EXPECT_EQ(panels[i]->mapTo(t.page.get(), QPoint(0, 0)).y(), rowTop.y()) << i;
+  }
+  EXPECT_EQ(grid->item(30, 3)->text(), "T");
+  EXPECT_EQ(grid->item(0, 0)->text(), QString::fromStdString(t.session.Text(18)));
+  EXPECT_NE(panels[0]->detectButton(), nullptr);
+  EXPECT_EQ(panels[1]->detectButton(), nullptr);
+}
+
+TEST(DevicesPage, TheEmptyPageGivesWayToTheFirstRecorderOfAPush) {
+  PageUnderTest t({});
+  EXPECT_EQ(t.page->grid()->rowCount(), 4);
+  ASSERT_EQ(t.page->panels().size(), 1u);
+  EXPECT_FALSE(t.page->grid()->item(0, 1)->flags() & Qt::ItemIsEditable);
+  DeviceStatusPush push;
+  push.vc.push_back({kVc, true, 100, ""});
+  t.page->ApplyDeviceStatus(push);
+  EXPECT_EQ(t.page->grid()->rowCount(), 8);
+  ASSERT_EQ(t.page->panels().size(), 1u);
+  EXPECT_EQ(t.page->panels()[0]->serial(), kVc);
+  EXPECT_EQ(t.page->grid()->item(7, 2)->text(), "8");
+}
+
+TEST(DevicesPage, ARenameIsSentAndAFailedOneComesBackWithText145) {
+  PageUnderTest t({kVb});
+  t.server.Silent('o');
+  t.page->grid()->item(1, 1)->setText("Линия 2");
+  ASSERT_TRUE(t.server.WaitForRequests('o', 1));
+  EXPECT_NE(t.server.RequestsOf('o')[0].bytes.find(Field("Линия 2", 30)), std::string::npos);
+  EXPECT_TRUE(t.Idle());
+  EXPECT_EQ(t.session.lineRows[1].name, "Линия 2");
+
+  // A duplicate brings the old name back and sends nothing.
+  t.page->grid()->item(2, 1)->setText("Линия 2");
+  EXPECT_EQ(t.session.lineRows[2].name, "");
+  EXPECT_EQ(t.page->grid()->item(2, 1)->text(), "");
+
+  t.server.Stop();
+  t.page->grid()->item(1, 1)->setText("Другая");
+  EXPECT_TRUE(t.Idle());
+  EXPECT_EQ(t.session.lineRows[1].name, "Линия 2");
+  EXPECT_EQ(t.page->grid()->item(1, 1)->text(), "Линия 2");
+  ASSERT_EQ(t.messages.size(), 1u);
+  EXPECT_EQ(t.messages[0].toStdString(), t.session.Text(145));
+  EXPECT_EQ(t.server.RequestsOf('o').size(), 1u);
+}
+
+TEST(DevicesPage, RemovalAsksSendsQAndTakesThePanelAndRowsOff) {
+  PageUnderTest t({kVa, kVb});
+  t.server.Silent('q');
+  t.answerYes = false;
+  t.page->panels()[1]->removeButton()->click();
+  EXPECT_TRUE(t.Idle());
+  EXPECT_TRUE(t.server.RequestsOf('q').empty());
+  t.answerYes = true;
+  t.page->panels()[1]->removeButton()->click();
+  ASSERT_TRUE(t.server.WaitForRequests('q', 1));
+  EXPECT_TRUE(t.Idle());
+  EXPECT_EQ(t.page->grid()->rowCount(), 30);
+  EXPECT_EQ(t.page->panels().size(), 1u);
+}
+
+TEST(DevicesPage, IdlePatternSaveChecksTheBoxesAndLearnShowsNoData) {
+  PageUnderTest t({kVa});
+  t.server.Silent('k');
+  t.server.Reply('p', Field("256", 3) + Field("256", 3));
+  DevicePanel* panel = t.page->panels()[0];
+  panel->msk1Box()->setText("300");
+  panel->msk2Box()->setText("12");
+  panel->saveButton()->click();
+  ASSERT_EQ(t.messages.size(), 1u);
+  EXPECT_EQ(t.messages[0].toStdString(), t.session.Text(134));
+  panel->detectButton()->click();  // no line has a name yet
+  ASSERT_EQ(t.messages.size(), 2u);
+  EXPECT_EQ(t.messages[1].toStdString(), t.session.Text(133));
+  t.session.lineRows[0].name = "Вход";
+  panel->msk1Box()->setText("5");
+  panel->detectButton()->click();
+  EXPECT_TRUE(t.Idle());
+  ASSERT_EQ(t.messages.size(), 3u);
+  EXPECT_EQ(t.messages[2].toStdString(), t.session.Text(132));
+  EXPECT_EQ(panel->msk1Box()->text(), "5");
+  panel->msk2Box()->setText("0");
+  panel->saveButton()->click();
+  ASSERT_TRUE(t.server.WaitForRequests('k', 1));
+  EXPECT_EQ(t.server.RequestsOf('k')[0].bytes,
+            std::string("k\0", 2) + Field(kVa, 30) + Field("5 0", 10));
+  EXPECT_TRUE(t.Idle());
+}
+
+TEST(DevicesPage, ListeningFollowsTheRightAndAFailedStartIsUndone) {
+  PageUnderTest t({kVb});
+  t.server.Silent('l');
+  t.server.Reply('s', Field("1", 1));
+  t.page->ToggleListen(2);
+  ASSERT_TRUE(t.server.WaitForRequests('l', 1));
+  EXPECT_TRUE(t.Idle());
+  EXPECT_EQ(t.session.listenRow, 2);
+  EXPECT_EQ(t.page->grid()->item(2, 0)->text().toStdString(), t.session.Text(17));
+  t.page->ToggleListen(2);
+  ASSERT_TRUE(t.server.WaitForRequests('s', 1));
+  EXPECT_TRUE(t.Idle());
+  EXPECT_EQ(t.session.listenRow, -1);
+
+  t.session.isAdmin = false;  // without the on-line right nothing starts
+  t.page->ToggleListen(1);
+  EXPECT_EQ(t.session.listenRow, -1);
+
+  t.session.isAdmin = true;
+  t.server.Stop();
+  t.page->ToggleListen(1);
+  EXPECT_TRUE(t.Idle());
+  EXPECT_EQ(t.session.listenRow, -1);
+  ASSERT_FALSE(t.messages.empty());
+  EXPECT_EQ(t.messages.back().toStdString(), t.session.Text(145));
+}
+
+}  // namespace
+}  // namespace sn::console::gui
