@@ -28,7 +28,7 @@ class CtiMode {
   // The numberMode the server now runs with (at start-up, after a settings save): 3 starts
   // the monitor and the connector unless CTI mode is on already; any other value ends both,
   // the monitor also when no connector is kept. May wait up to the grace time for the
-  // connector to end, so callers hold no lock.
+  // connector to end; a settings save calls it under dataLock so that saves apply in order.
   void Apply(int32_t numberMode);
   // The server's own stop: the monitor ends, the connector is left as the destructor says.
   void EndMonitor();

@@ -1,6 +1,5 @@
 #include "common/recording/cti_event_folder.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,37 +8,32 @@
 #include <cerrno>
 #include <vector>
 
+#include "platform/folder_entries.h"
+
 namespace sn {
 namespace {
 
 enum class ReadResult { kRead, kMissing, kNotAFile, kFailed };
 
-// The first 200 bytes of a regular file, opened without following a link (a link or a
-// device put there by someone else is never read through).
-ReadResult ReadHead(const std::string& path, std::string* bytes) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) {
+// The first 200 bytes of a regular file of the open folder, opened without following a link
+// (a link or a device put there by someone else is never read through).
+ReadResult ReadHead(int folderFd, const std::string& name, std::string* bytes) {
+  const UniqueFd fd = OpenFileReadOnlyAt(folderFd, name);
+  if (!fd.ok()) {
     if (errno == ENOENT) return ReadResult::kMissing;
     return errno == ELOOP ? ReadResult::kNotAFile : ReadResult::kFailed;
   }
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return ReadResult::kNotAFile;
-  }
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return ReadResult::kNotAFile;
   bytes->assign(kCtiEventFileSize, '\0');
   size_t done = 0;
   while (done < bytes->size()) {
-    const ssize_t n = ::read(fd, bytes->data() + done, bytes->size() - done);
+    const ssize_t n = ::read(fd.get(), bytes->data() + done, bytes->size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      ::close(fd);
-      return ReadResult::kFailed;
-    }
+    if (n < 0) return ReadResult::kFailed;
     if (n == 0) break;  // a shorter file counts as padded with zero bytes
     done += static_cast<size_t>(n);
   }
-  ::close(fd);
   return ReadResult::kRead;
 }
 
@@ -98,18 +92,16 @@ void CtiEventFolder::Rescan() {
     timespec written;
   };
   std::vector<Found> found;
-  if (DIR* d = ::opendir(folder_.c_str())) {
-    while (const dirent* e = ::readdir(d)) {
-      const std::string name = e->d_name;
+  if (const UniqueFd dir = OpenFolder(folder_); dir.ok()) {
+    for (std::string& name : ListFolderNames(dir.get())) {
       struct stat st {};
       if (!CtiEventKindOfName(name) ||
-          ::fstatat(::dirfd(d), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+          ::fstatat(dir.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
           !S_ISREG(st.st_mode)) {
         continue;
       }
-      found.push_back({name, st.st_mtim});
+      found.push_back({std::move(name), st.st_mtim});
     }
-    ::closedir(d);
   }
   // Events in the order they were written.
   std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
@@ -124,11 +116,12 @@ void CtiEventFolder::ReadEventFile(const std::string& name) {
   const std::optional<CtiEventKind> kind = CtiEventKindOfName(name);
   // Not an event file, or a name that would lead out of the folder: left alone.
   if (name.empty() || !kind || name.find('/') != std::string::npos) return;
-  const std::string path = folder_ + "/" + name;
+  const UniqueFd dir = OpenFolder(folder_);
+  if (!dir.ok()) return;  // the folder is gone: no file of it can be read
   std::string bytes;
   bool read = false;
   for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
-    const ReadResult r = ReadHead(path, &bytes);
+    const ReadResult r = ReadHead(dir.get(), name, &bytes);
     if (r == ReadResult::kRead) {
       read = true;
       break;
@@ -140,7 +133,7 @@ void CtiEventFolder::ReadEventFile(const std::string& name) {
   }
   if (!read) return;  // never opened: nothing was read, nothing is applied
   for (int attempt = 0; attempt < kDeleteAttempts; ++attempt) {
-    if (::unlink(path.c_str()) == 0 || errno == ENOENT) break;
+    if (::unlinkat(dir.get(), name.c_str(), 0) == 0 || errno == ENOENT) break;
     if (!Pause(kRetryPause)) break;
   }
   apply_({*kind, ParseCtiEventFields(bytes)});
