@@ -7,7 +7,10 @@
 #include <thread>
 #include <vector>
 
+#include "common/audio/audio_format.h"
+#include "common/protocol/login_messages.h"
 #include "common/protocol/message_codec.h"
+#include "common/protocol/save_settings_request.h"
 #include "common/settings/settings_file.h"
 #include "fake_console.h"
 #include "server/cti_mode.h"
@@ -134,6 +137,18 @@ class CtiModeSwitch : public testing::Test {
     made_ = true;
     ASSERT_EQ(rig_.Start(), ServerApp::StartResult::kStarted);
   }
+  // A console's settings save "b" with this numberMode, by a user who holds the right.
+  void Save(int32_t numberMode) {
+    ASSERT_NE(rig_.Request("127.0.0.3", EncodeMessage(LoginRequest{"ivan", "x"})), "0");
+    SaveSettingsRequest m;
+    m.general.recFolder = rig_.root() + "store";
+    m.general.numberMode = numberMode;
+    m.fmt1 = {kFormatTagGsm610, 1, 8000, 1625, 65, 0, 0};
+    m.fmt2 = {kFormatTagALaw, 2, 8000, 16000, 2, 8, 0};
+    EXPECT_EQ(rig_.Request("127.0.0.3", EncodeMessage(m)), "");  // never answered
+    std::lock_guard lock(rig_.state().dataLock);
+    EXPECT_EQ(rig_.state().settings.general.numberMode, numberMode) << "the save was refused";
+  }
   std::string folder() const { return rig_.root() + "SNHttpServer"; }
   std::string connector() const { return folder() + "/SNCti"; }
   std::vector<pid_t> Found() { return processes_.FindByExecutableUnder(rig_.root(), "SNCti"); }
@@ -160,24 +175,25 @@ class CtiModeSwitch : public testing::Test {
   bool made_ = false;
 };
 
+// Settings saves switch numberMode 1 -> 3 -> 3 -> 0.
 TEST_F(CtiModeSwitch, EnteringStartsOneConnectorAndLeavingEndsItAndTheMonitor) {
   InstallConnector();
   StartServer(1);
   CtiMode& cti = *rig_.state().cti;
   EXPECT_EQ(rig_.app().ctiPid(), -1);
 
-  rig_.state().switchCti(true);  // a settings save: numberMode 1 -> 3
+  Save(3);
   const pid_t pid = rig_.app().ctiPid();
   ASSERT_GT(pid, 0);
   EXPECT_TRUE(cti.active());
   ASSERT_TRUE(test::WaitUntil([&] { return Found() == std::vector<pid_t>{pid}; }));
   // The connector's event reached the monitor, which read and deleted it.
   ASSERT_TRUE(test::WaitUntil([&] { return test::ListFolder(folder()).size() == 1 && Taken(); }));
-  cti.Apply(3);  // saved again in CTI mode: nothing new
+  Save(3);  // saved again in CTI mode: nothing new
   EXPECT_EQ(rig_.app().ctiPid(), pid);
   EXPECT_EQ(Found(), std::vector<pid_t>{pid});
 
-  rig_.state().switchCti(false);  // 3 -> 0
+  Save(0);
   EXPECT_FALSE(cti.active());
   EXPECT_EQ(rig_.app().ctiPid(), -1);
   EXPECT_FALSE(processes_.IsRunning(pid));
