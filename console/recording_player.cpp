@@ -20,9 +20,14 @@ std::string RecordingPlayer::Open(const std::string& path) {
   Close();
   DecodedRecording decoded;
   if (std::string error = DecodeRecordingFile(path, decoded); !error.empty()) return error;
-  media_ = std::move(decoded);
-  open_ = true;
+  Load(std::move(decoded));
   return {};
+}
+
+void RecordingPlayer::Load(DecodedRecording media) {
+  Close();
+  media_ = std::move(media);
+  open_ = true;
 }
 
 void RecordingPlayer::Close() {

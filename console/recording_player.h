@@ -24,6 +24,8 @@ class RecordingPlayer {
 
   // Decodes `path` in place of the media held. Empty on success, else why (no media then).
   std::string Open(const std::string& path);
+  // Takes recording decoded elsewhere in place of the media held.
+  void Load(DecodedRecording media);
   // Stops and drops the media.
   void Close();
   bool isOpen() const { return open_; }

@@ -30,6 +30,7 @@
 #include "console/gui/push_on_gui.h"
 #include "console/new_call_push.h"
 #include "console/query_reception.h"
+#include "console/recording_decoder.h"
 
 namespace sn::console::gui {
 namespace {
@@ -403,7 +404,8 @@ void CallListPage::ShowMenu(const QPoint& at) {
 }
 
 void CallListPage::RunDownloads(std::vector<DownloadItem> batch,
-                                std::function<void(const std::vector<DownloadResult>&)> done) {
+                                std::function<void(const std::vector<DownloadResult>&)> done,
+                                std::function<void()> whenFetched) {
   auto results = std::make_shared<std::vector<DownloadResult>>();
   const std::string host = session_.serverHost;
   const uint16_t port = env_.serverPort;
@@ -412,6 +414,9 @@ void CallListPage::RunDownloads(std::vector<DownloadItem> batch,
   const size_t files = batch.size();
   QThread* worker = QThread::create([=, batch = std::move(batch)] {
     *results = DownloadBatch(host, port, batch, limits, cancel.get());
+    const bool all = results->size() == files &&
+                     std::all_of(results->begin(), results->end(), [](auto& r) { return r.ok(); });
+    if (all && whenFetched) whenFetched();
   });
   workers_.push_back(worker);
   connect(worker, &QThread::finished, this, [this, worker, results, files, done] {
@@ -448,7 +453,8 @@ std::string CallListPage::PlaybackFile(const std::string& name) {
   return path;
 }
 
-void CallListPage::Listen(bool external, const std::function<void(const std::string&)>& play) {
+void CallListPage::Listen(bool external, std::function<void(const std::string&)> prepare,
+                          std::function<void(const std::string&)> play) {
   const long i = ListenRow();
   if (i < 0) return;
   useExternalPlayer_ = external;
@@ -465,13 +471,17 @@ void CallListPage::Listen(bool external, const std::function<void(const std::str
   if (path.empty()) return ShowMessage(Tx(session_, kSaveErrorText));
   const int listen = ++listenCount_;
   const RecordKey key = RecordKeyOf(row);
-  auto start = [this, listen, key, path, play] {
+  auto start = [this, listen, key, path, prepare, play] {
     listenRunning_ = true;
-    RunDownloads({{key, path}}, [this, listen, path, play](const auto& results) {
-      listenRunning_ = false;
-      if (!results.empty() && results.front().ok() && listen == listenCount_) play(path);
-      if (nextListen_) std::exchange(nextListen_, nullptr)();
-    });
+    RunDownloads(
+        {{key, path}},
+        [this, listen, path, play](const auto& results) {
+          listenRunning_ = false;
+          if (!results.empty() && results.front().ok() && listen == listenCount_) play(path);
+          if (nextListen_) std::exchange(nextListen_, nullptr)();
+        },
+        prepare ? std::function<void()>([prepare, path] { prepare(path); })
+                : std::function<void()>());
   };
   // One listening download at a time, so the last call asked for is the last one renamed
   // into the copy; a listen that waits is replaced by a newer one.
@@ -482,17 +492,26 @@ void CallListPage::Listen(bool external, const std::function<void(const std::str
 }
 
 void CallListPage::PlayBuiltIn() {
-  Listen(false, [this](const std::string& path) {
-    if (const std::string error = player_.PlayFile(path, &window_); !error.empty()) {
-      // A recording the server no longer has arrives empty.
-      std::fprintf(stderr, "SNConsole: %s cannot be played: %s\n", path.c_str(), error.c_str());
-      ShowMessage(Tx(session_, kNoDataText));
-    }
-  });
+  // Decoded on the download's worker: a long recording does not hold up the window.
+  auto media = std::make_shared<DecodedRecording>();
+  auto error = std::make_shared<std::string>();
+  Listen(
+      false,
+      [media, error](const std::string& path) { *error = DecodeRecordingFile(path, *media); },
+      [this, media, error](const std::string& path) {
+        if (!error->empty()) {
+          // A recording the server no longer has arrives empty.
+          std::fprintf(stderr, "SNConsole: %s cannot be played: %s\n", path.c_str(),
+                       error->c_str());
+          return ShowMessage(Tx(session_, kNoDataText));
+        }
+        player_.PlayRecording(std::move(*media), &window_);
+      });
 }
 
 void CallListPage::PlayAssociated() {
-  Listen(true, [this](const std::string& path) { env_.openUrl(QUrl::fromLocalFile(Qs(path))); });
+  Listen(true, nullptr,
+         [this](const std::string& path) { env_.openUrl(QUrl::fromLocalFile(Qs(path))); });
 }
 
 void CallListPage::PlayWith() {

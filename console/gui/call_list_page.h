@@ -101,13 +101,16 @@ class CallListPage : public ConsolePage {
 
  private:
   void RunRequest(char letter, std::string bytes, std::function<void(bool sent)> done);
-  // Fetches the batch on a worker; `done` gets the results on the GUI thread, after the
-  // failure message of a batch of one file.
+  // Fetches the batch on a worker, which then runs `whenFetched` when every file came; `done`
+  // gets the results on the GUI thread, after the failure message of a batch of one file.
   void RunDownloads(std::vector<DownloadItem> batch,
-                    std::function<void(const std::vector<DownloadResult>&)> done);
+                    std::function<void(const std::vector<DownloadResult>&)> done,
+                    std::function<void()> whenFetched = {});
   // Downloads the one selected call into "rec.wav" as a listen by the built-in player or
-  // another program; `play` gets the file unless a later listen overtook this one.
-  void Listen(bool external, const std::function<void(const std::string& path)>& play);
+  // another program. `prepare` (may be empty) gets the copy on the download's worker, `play`
+  // on the GUI thread unless a later listen overtook this one.
+  void Listen(bool external, std::function<void(const std::string& path)> prepare,
+              std::function<void(const std::string& path)> play);
   // The row of the one selected call, or -1.
   long ListenRow() const;
   // A file of the playback folder, remembered for deletion at exit; "" without the folder.

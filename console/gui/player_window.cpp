@@ -88,10 +88,10 @@ void PlayerWindow::ShowTime() {
   time_->setText(Qs(PlayTimeText((media_->PositionMs() + 100) / 1000)));
 }
 
-std::string PlayerWindow::PlayFile(const std::string& path, QWidget* over) {
+void PlayerWindow::PlayRecording(DecodedRecording media, QWidget* over) {
   time_->setText("00:00");
   timer_.stop();
-  if (std::string error = media_->Open(path); !error.empty()) return error;
+  media_->Load(std::move(media));
   trackChangeArmed_ = false;
   bar_->setMaximum(
       static_cast<int>(std::min<int64_t>(media_->LengthMs(), std::numeric_limits<int>::max())));
@@ -102,7 +102,6 @@ std::string PlayerWindow::PlayFile(const std::string& path, QWidget* over) {
   if (over != nullptr && !isVisible()) move(over->geometry().center() - rect().center());
   show();
   raise();
-  return {};
 }
 
 void PlayerWindow::CloseMedia() {

@@ -24,9 +24,9 @@ class PlayerWindow : public TextedDialog {
   explicit PlayerWindow(std::unique_ptr<AudioOut> out, QWidget* parent = nullptr);
   ~PlayerWindow() override;
 
-  // Opens the recording, plays it from the start and shows the window centred on `over`.
-  // Empty on success, else why it cannot be played (the window stays as it was).
-  std::string PlayFile(const std::string& path, QWidget* over);
+  // Takes the decoded recording, plays it from the start and shows the window centred on
+  // `over`.
+  void PlayRecording(DecodedRecording media, QWidget* over);
   // Stops and closes the media; errors are of no interest here.
   void CloseMedia();
 
