@@ -458,10 +458,8 @@ void CallListPage::Listen(bool external, std::function<void(const std::string&)>
   const long i = ListenRow();
   if (i < 0) return;
   useExternalPlayer_ = external;
-  if (external)
-    player_.close();
-  else
-    player_.CloseMedia();
+  player_.CloseMedia();
+  if (external) player_.close();
   const CallRow row = list_.row(static_cast<size_t>(i));
   list_.MarkListened(row);
   view_->viewport()->update();
