@@ -3,8 +3,10 @@
 #include "common/protocol/call_requests.h"
 #include "server/basic_requests.h"
 #include "server/call_query.h"
+#include "server/call_statistics.h"
 #include "server/data_thread.h"
 #include "server/device_config.h"
+#include "server/idle_learning.h"
 #include "server/live_requests.h"
 #include "server/login.h"
 #include "server/record_operations.h"
@@ -23,6 +25,8 @@ void AddRequestHandlers(Dispatcher& dispatcher) {
   dispatcher.Add(QueryCallsRequest::kLetter, ReadCallQuery);
   AddLiveRequests(dispatcher);
   AddRecordOperations(dispatcher);
+  dispatcher.Add(LearnIdlePatternRequest::kLetter, ReadLearnIdlePattern);
+  dispatcher.Add(StatisticsRequest::kLetter, ReadStatistics);
 }
 
 std::vector<std::unique_ptr<ServerWorker>> StartWatchers(ServerState& state) {
