@@ -3,12 +3,15 @@
 #include "common/protocol/call_requests.h"
 #include "server/basic_requests.h"
 #include "server/call_query.h"
+#include "server/call_statistics.h"
 #include "server/data_thread.h"
-#include "server/live_requests.h"
-#include "server/thread_scan.h"
 #include "server/device_config.h"
+#include "server/idle_learning.h"
+#include "server/live_requests.h"
 #include "server/login.h"
+#include "server/record_operations.h"
 #include "server/save_settings.h"
+#include "server/thread_scan.h"
 #include "server/user_admin.h"
 
 namespace sn::server {
@@ -21,6 +24,9 @@ void AddRequestHandlers(Dispatcher& dispatcher) {
   AddDeviceConfiguration(dispatcher);
   dispatcher.Add(QueryCallsRequest::kLetter, ReadCallQuery);
   AddLiveRequests(dispatcher);
+  AddRecordOperations(dispatcher);
+  dispatcher.Add(LearnIdlePatternRequest::kLetter, ReadLearnIdlePattern);
+  dispatcher.Add(StatisticsRequest::kLetter, ReadStatistics);
 }
 
 std::vector<std::unique_ptr<ServerWorker>> StartWatchers(ServerState& state) {
