@@ -1,6 +1,6 @@
 // The console's core against the real data server of an installed root: the login fills the
-// session, and a replayed VA call is heard live through the console's listener and joins the
-// open call list once it is stored.
+// session, and a replayed VA call is heard live through the console's listener, joins the
+// open call list once it is stored and downloads as the stored file.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -19,6 +19,7 @@
 #include "console/peer_check.h"
 #include "console/query_reception.h"
 #include "console/record_requests.h"
+#include "console/recording_download.h"
 #include "console/server_requests.h"
 #include "manager/server_watchdog.h"
 #include "platform/processes.h"
@@ -235,7 +236,7 @@ std::string AlawOf(const std::string& pcm) {
   return codes;
 }
 
-TEST(ConsoleE2eTest, AReplayedCallIsHeardLiveAndJoinsTheOpenList) {
+TEST(ConsoleE2eTest, AReplayedCallIsHeardLiveJoinsTheOpenListAndDownloadsWhole) {
   InstalledRoot r;
   // The recorder is plugged in only once the console listens, so its call cannot end first.
   WriteWholeFile(r.dir / "call.txt", "line=1 start=0.5 length=6 tone=440\n");
@@ -262,6 +263,13 @@ TEST(ConsoleE2eTest, AReplayedCallIsHeardLiveAndJoinsTheOpenList) {
   EXPECT_NO_THROW(console::AskServer<StopListenReply>(to, StopListenRequest{}));
   EXPECT_TRUE(heard) << r.Logs();
   const bool listed = WaitUntil([&] { return console.rows().size() == 1; }, 60s);
+  std::string downloadError = "not listed";
+  const std::string downloaded = r.dir / "downloaded.wav";
+  if (listed) {
+    // The pushed row names the call as the list shows it; "i" brings the stored file.
+    downloadError = console::DownloadRecording("127.0.0.1", r.serverPort,
+                                               console::RecordKeyOf(console.rows()[0]), downloaded);
+  }
   EXPECT_EQ(service.End(), 0) << r.Logs();
   ASSERT_TRUE(listed) << r.Logs();
 
@@ -271,7 +279,10 @@ TEST(ConsoleE2eTest, AReplayedCallIsHeardLiveAndJoinsTheOpenList) {
   for (const auto& e : fs::recursive_directory_iterator(r.managerDir + "/VoiceData"))
     if (e.is_regular_file()) stored.push_back(e.path());
   ASSERT_EQ(stored.size(), 1u);
-  const std::string audio = WavData(ReadWholeFile(stored[0]));
+  const std::string storedBytes = ReadWholeFile(stored[0]);
+  EXPECT_EQ(downloadError, "");
+  EXPECT_TRUE(ReadWholeFile(downloaded) == storedBytes) << "the download is not the stored file";
+  const std::string audio = WavData(storedBytes);
   ASSERT_FALSE(audio.empty());
 
   // Every block heard is one second of the stored call, decoded to 16-bit stereo.
