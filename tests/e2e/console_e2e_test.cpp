@@ -63,7 +63,7 @@ struct InstalledRoot {
     EXPECT_EQ(RunAndWait(BinaryDir() + "/" + name, args, &error), 0) << name << ": " << error;
   }
   std::vector<std::string> Environment() const {
-    return {"SONARO_REPLAY_DIR=" + replay,
+    return {"SONARO_REPLAY_DIR=" + replay, "SONARO_REGISTRY=" + dir / "registry.conf",
             std::string(kDataServerPortVariable) + "=" + std::to_string(serverPort),
             std::string(kConsolePortVariable) + "=" + std::to_string(consolePort)};
   }
