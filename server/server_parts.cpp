@@ -4,6 +4,7 @@
 #include "server/basic_requests.h"
 #include "server/call_query.h"
 #include "server/call_statistics.h"
+#include "server/cti_thread.h"
 #include "server/data_thread.h"
 #include "server/device_config.h"
 #include "server/idle_learning.h"
@@ -36,8 +37,10 @@ std::vector<std::unique_ptr<ServerWorker>> StartWatchers(ServerState& state) {
   return workers;
 }
 
-std::unique_ptr<ServerWorker> StartCtiMonitor(ServerState&) {
-  return nullptr;
+std::unique_ptr<ServerWorker> StartCtiMonitor(ServerState& state) {
+  auto monitor = std::make_unique<CtiThread>(state);
+  monitor->Start();
+  return monitor;
 }
 
 }  // namespace sn::server

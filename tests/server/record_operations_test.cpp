@@ -219,6 +219,17 @@ TEST_F(RecordRowsTest, DeletionNeedsTheRightAndTakesTheCallsLegsWithIt) {
   EXPECT_FALSE(FileExists(StoredPath(kDay, "L2100000.wav")));
 }
 
+TEST_F(RecordRowsTest, WithoutTheDatabaseDeletionTakesOnlyFilesTheTrailerLetsTheUserSee) {
+  UseDatabase(false);
+  PutRecording(kDay, "L3100000.wav", RecordingTrailer(BuildTagText("1", "104", "")));
+  EXPECT_EQ(
+      rig.Request("127.0.0.3", EncodeMessage(DeleteRecordsRequest{{{"L1", kAt}, {"L3", kAt}}})),
+      "");
+  EXPECT_FALSE(FileExists(StoredPath(kDay, "L1100000.wav")));  // extensions 101,102
+  EXPECT_TRUE(FileExists(StoredPath(kDay, "L3100000.wav")));   // extension 104
+  EXPECT_EQ(db.All().size(), 5u);
+}
+
 TEST_F(RecordRowsTest, ADatabaseFailureDeletesNoRowAndNoFile) {
   {
     Database raw = Database::Open(db.path());
