@@ -48,6 +48,7 @@ class ConsoleUnderTest {
   std::vector<QString> questions;  // Yes/No questions asked, answered with confirmAnswer
   bool confirmAnswer = true;
   std::chrono::milliseconds loginReadTimeout{5000};
+  std::function<std::unique_ptr<console::AudioOut>()> makeAudioOut;  // empty: the real one
   bool finished = false;
   std::unique_ptr<console::gui::ConsoleApp> app;
 };
