@@ -92,12 +92,7 @@ console::gui::ConsoleEnvironment ConsoleUnderTest::Environment() {
   env.leaveTimeout = std::chrono::milliseconds(2000);
   std::filesystem::create_directories(playbackFolder());
   env.tempFolder = playbackFolder();
-  if (fakeAudio)
-    env.makeAudioOut = [this] {
-      auto out = std::make_unique<FakeAudioOut>();
-      audioOuts.push_back(out.get());
-      return out;
-    };
+  if (makeAudioOut) env.makeAudioOut = makeAudioOut;
   if (adjust) adjust(env);
   return env;
 }

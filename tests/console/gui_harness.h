@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "console/gui/console_app.h"
-#include "fake_audio_out.h"
 #include "fake_data_server.h"
 #include "support/temp_dir.h"
 
@@ -49,14 +48,11 @@ class ConsoleUnderTest {
   std::vector<QUrl> opened;
   std::vector<QString> questions;  // Yes/No questions asked, answered with confirmAnswer
   bool confirmAnswer = true;
-  // With fakeAudio, every audio device the console makes is a fake, in creation order (the
-  // live player's, then the built-in player's).
-  bool fakeAudio = false;
-  std::vector<FakeAudioOut*> audioOuts;
   std::string playbackFolder() const { return config / "playback"; }
   // Called last on every environment made, for a suite's own seams.
   std::function<void(console::gui::ConsoleEnvironment&)> adjust;
   std::chrono::milliseconds loginReadTimeout{5000};
+  std::function<std::unique_ptr<console::AudioOut>()> makeAudioOut;  // empty: the real one
   bool finished = false;
   std::unique_ptr<console::gui::ConsoleApp> app;
 };

@@ -9,6 +9,7 @@
 #include "console/gui/console_app.h"
 #include "console/gui/player_window.h"
 #include "console/recording_decoder.h"
+#include "fake_audio_out.h"
 #include "gui_harness.h"
 #include "login_reply_fixture.h"
 #include "stored_recording_fixture.h"
@@ -28,7 +29,12 @@ CallRow Call(std::string line, std::string date, std::string time) {
 class RecordingCommandsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    c.fakeAudio = true;
+    // Every device the console makes, in creation order: the live player's, the player's.
+    c.makeAudioOut = [this]() -> std::unique_ptr<AudioOut> {
+      auto out = std::make_unique<test::FakeAudioOut>();
+      devices.push_back(out.get());
+      return out;
+    };
     c.adjust = [this](ConsoleEnvironment& env) {
       env.chooseSaveFile = [this](QWidget*) { return saveAnswer; };
       env.chooseFolder = [this](QWidget*) { return folderAnswer; };
@@ -43,8 +49,8 @@ class RecordingCommandsTest : public ::testing::Test {
     ASSERT_EQ(c.LogIn(), LoginOutcome::kAccepted);
     page = c.app->callList();
     player = c.app->player();
-    ASSERT_EQ(c.audioOuts.size(), 2u);
-    device = c.audioOuts[1];
+    ASSERT_EQ(devices.size(), 2u);
+    device = devices[1];
     QObject::connect(page, &CallListPage::downloadsDone, [this](int, int failed) {
       ++done;
       failures += failed;
@@ -77,6 +83,7 @@ class RecordingCommandsTest : public ::testing::Test {
   ConsoleUnderTest c;
   CallListPage* page = nullptr;
   PlayerWindow* player = nullptr;
+  std::vector<test::FakeAudioOut*> devices;
   test::FakeAudioOut* device = nullptr;
   std::string stored;
   int done = 0;
