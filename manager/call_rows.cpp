@@ -141,8 +141,6 @@ CallRow RowOfPart(const std::string& lineName, const std::string& date,
 
 namespace {
 
-constexpr size_t kMostIdleConnections = 16;
-
 std::string DatabasePath(const std::string& dbFolder) {
   std::string path = dbFolder;
   if (!path.empty() && path.back() != '/') path += '/';
@@ -151,61 +149,47 @@ std::string DatabasePath(const std::string& dbFolder) {
 
 }  // namespace
 
-Database SqliteCallRowSink::Take(const std::string& path) {
-  {
-    std::lock_guard lock(mu_);
-    for (auto it = idle_.begin(); it != idle_.end(); ++it) {
-      if (it->path() != path) continue;
-      Database db = std::move(*it);
-      idle_.erase(it);
-      return db;
-    }
-  }
-  return Database::Open(path);
-}
-
-void SqliteCallRowSink::GiveBack(Database db) {
-  std::lock_guard lock(mu_);
-  // Connections of a folder no longer in the settings go first.
-  std::erase_if(idle_, [&](const Database& d) { return d.path() != db.path(); });
-  if (idle_.size() < kMostIdleConnections) idle_.push_back(std::move(db));
+SqliteCallRowSink::Connection& SqliteCallRowSink::ConnectionTo(const std::string& path) {
+  // A folder no longer in the settings gives up its connection.
+  if (connection_ && connection_->db.path() != path) connection_.reset();
+  if (!connection_) connection_ = std::make_unique<Connection>(Database::Open(path));
+  return *connection_;
 }
 
 bool SqliteCallRowSink::Insert(const std::string& dbFolder, const std::vector<CallRow>& rows) {
   if (rows.empty()) return true;
-  try {
-    Database db = Take(DatabasePath(dbFolder));
-    {
-      CallsTable table(db);
-      Transaction tx(db);
-      for (const CallRow& row : rows) table.Insert(row);
+  std::string error;
+  {
+    std::lock_guard lock(mu_);
+    try {
+      Connection& c = ConnectionTo(DatabasePath(dbFolder));
+      Transaction tx(c.db);
+      for (const CallRow& row : rows) c.table.Insert(row);
       tx.Commit();
+      return true;
+    } catch (const std::exception& e) {
+      error = e.what();
+      connection_.reset();
     }
-    GiveBack(std::move(db));
-    return true;
-  } catch (const std::exception& e) {
-    log_.Write(" Ошибка базы данных: " + std::to_string(rows.size()) + " строк(и) " +
-               BlankControlCharacters(rows.front().co) + " " + rows.front().date + " " +
-               rows.front().time + " не записаны: " + BlankControlCharacters(e.what()));
-    return false;
   }
+  log_.Write(" Ошибка базы данных: " + std::to_string(rows.size()) + " строк(и) " +
+             BlankControlCharacters(rows.front().co) + " " + rows.front().date + " " +
+             rows.front().time + " не записаны: " + BlankControlCharacters(error));
+  return false;
 }
 
 bool SqliteCallRowSink::Contains(const std::string& dbFolder, const CallRow& row) {
+  std::lock_guard lock(mu_);
   try {
-    Database db = Take(DatabasePath(dbFolder));
-    bool found = false;
-    {
-      Statement q = db.Prepare(
-          "SELECT 1 FROM calls WHERE CO = ? AND DATE = ? AND TIME = ? AND LENGTH = ? AND "
-          "EXT = ? AND IEXT = ? AND NUMBER = ? LIMIT 1");
-      q.BindText(1, row.co).BindText(2, row.date).BindText(3, row.time).BindText(4, row.length);
-      q.BindText(5, row.ext).BindInt64(6, row.iext).BindText(7, row.number);
-      found = q.Step();
-    }
-    GiveBack(std::move(db));
-    return found;
+    Connection& c = ConnectionTo(DatabasePath(dbFolder));
+    Statement q = c.db.Prepare(
+        "SELECT 1 FROM calls WHERE CO = ? AND DATE = ? AND TIME = ? AND LENGTH = ? AND "
+        "EXT = ? AND IEXT = ? AND NUMBER = ? LIMIT 1");
+    q.BindText(1, row.co).BindText(2, row.date).BindText(3, row.time).BindText(4, row.length);
+    q.BindText(5, row.ext).BindInt64(6, row.iext).BindText(7, row.number);
+    return q.Step();
   } catch (const std::exception&) {
+    connection_.reset();
     return false;
   }
 }

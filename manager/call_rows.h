@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -57,8 +58,11 @@ class CallRowSink {
 };
 
 // "Records.mdb" in dbFolder (never created); all rows of a recording in one short transaction.
-// Connections are kept open between recordings, at most one per worker at a time; one that
-// failed is closed. A database that cannot be reached or refuses the rows is logged.
+// The workers share one connection, kept open between recordings with its insert prepared, and
+// take turns on it in the process: a writer waiting here is woken when the one before it has
+// committed, instead of backing off in SQLite's busy handler as separate connections would. Only
+// another program's hold on the database is waited for there (its busy time-out). A connection
+// that failed is closed; a database that cannot be reached or refuses the rows is logged.
 class SqliteCallRowSink : public CallRowSink {
  public:
   explicit SqliteCallRowSink(ManagerLog& log) : log_(log) {}
@@ -66,12 +70,18 @@ class SqliteCallRowSink : public CallRowSink {
   bool Contains(const std::string& dbFolder, const CallRow& row) override;
 
  private:
-  Database Take(const std::string& path);
-  void GiveBack(Database db);
+  struct Connection {
+    explicit Connection(Database opened) : db(std::move(opened)), table(db) {}
+    Database db;
+    CallsTable table;  // prepared on db, finalized before it
+  };
+  // The open connection to `path`, opened when there is none or it is another file's; the
+  // caller holds mu_.
+  Connection& ConnectionTo(const std::string& path);
 
   ManagerLog& log_;
-  std::mutex mu_;
-  std::vector<Database> idle_;  // open connections not in use
+  std::mutex mu_;  // one user of the connection at a time
+  std::unique_ptr<Connection> connection_;
 };
 
 }  // namespace sn::manager
