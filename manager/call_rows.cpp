@@ -156,30 +156,80 @@ SqliteCallRowSink::Connection& SqliteCallRowSink::ConnectionTo(const std::string
   return *connection_;
 }
 
-bool SqliteCallRowSink::Insert(const std::string& dbFolder, const std::vector<CallRow>& rows) {
-  if (rows.empty()) return true;
-  std::string error;
+void SqliteCallRowSink::EndTurn(const std::vector<Request*>& batch) {
   {
     std::lock_guard lock(mu_);
-    try {
-      Connection& c = ConnectionTo(DatabasePath(dbFolder));
-      Transaction tx(c.db);
-      for (const CallRow& row : rows) c.table.Insert(row);
-      tx.Commit();
-      return true;
-    } catch (const std::exception& e) {
-      error = e.what();
-      connection_.reset();
+    for (Request* r : batch) r->done = true;
+    writing_ = false;
+  }
+  turnCv_.notify_all();
+}
+
+void SqliteCallRowSink::Write(const std::vector<Request*>& batch) {
+  try {
+    Connection& c = ConnectionTo(batch.front()->path);
+    Transaction tx(c.db);
+    for (Request* r : batch) {
+      c.db.Exec("SAVEPOINT recording");
+      try {
+        for (const CallRow& row : *r->rows) c.table.Insert(row);
+      } catch (const std::exception& e) {
+        r->error = e.what();
+        c.db.Exec("ROLLBACK TO recording");
+      }
+      c.db.Exec("RELEASE recording");
+    }
+    tx.Commit();
+  } catch (const std::exception& e) {
+    // Nothing of the batch is in: every recording of it is tried again.
+    for (Request* r : batch)
+      if (r->error.empty()) r->error = e.what();
+    connection_.reset();
+  }
+}
+
+bool SqliteCallRowSink::Insert(const std::string& dbFolder, const std::vector<CallRow>& rows) {
+  if (rows.empty()) return true;
+  Request request;
+  request.path = DatabasePath(dbFolder);
+  request.rows = &rows;
+  std::vector<Request*> batch;
+  {
+    std::unique_lock lock(mu_);
+    queue_.push_back(&request);
+    turnCv_.wait(lock, [&] { return request.done || !writing_; });
+    if (!request.done) {
+      // Not written by another meanwhile: this worker writes for every recording queued for
+      // the same database.
+      writing_ = true;
+      for (auto it = queue_.begin(); it != queue_.end();) {
+        if ((*it)->path == request.path) {
+          batch.push_back(*it);
+          it = queue_.erase(it);
+        } else {
+          ++it;
+        }
+      }
     }
   }
+  if (!batch.empty()) {
+    Write(batch);
+    EndTurn(batch);
+  }
+  if (request.error.empty()) return true;
   log_.Write(" Ошибка базы данных: " + std::to_string(rows.size()) + " строк(и) " +
              BlankControlCharacters(rows.front().co) + " " + rows.front().date + " " +
-             rows.front().time + " не записаны: " + BlankControlCharacters(error));
+             rows.front().time + " не записаны: " + BlankControlCharacters(request.error));
   return false;
 }
 
 bool SqliteCallRowSink::Contains(const std::string& dbFolder, const CallRow& row) {
-  std::lock_guard lock(mu_);
+  {
+    std::unique_lock lock(mu_);
+    turnCv_.wait(lock, [this] { return !writing_; });
+    writing_ = true;
+  }
+  bool found = false;
   try {
     Connection& c = ConnectionTo(DatabasePath(dbFolder));
     Statement q = c.db.Prepare(
@@ -187,11 +237,12 @@ bool SqliteCallRowSink::Contains(const std::string& dbFolder, const CallRow& row
         "EXT = ? AND IEXT = ? AND NUMBER = ? LIMIT 1");
     q.BindText(1, row.co).BindText(2, row.date).BindText(3, row.time).BindText(4, row.length);
     q.BindText(5, row.ext).BindInt64(6, row.iext).BindText(7, row.number);
-    return q.Step();
+    found = q.Step();
   } catch (const std::exception&) {
     connection_.reset();
-    return false;
   }
+  EndTurn({});
+  return found;
 }
 
 }  // namespace sn::manager
