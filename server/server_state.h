@@ -11,7 +11,9 @@
 #include "common/settings/settings_data.h"
 #include "common/settings/settings_file.h"
 #include "common/system/log_file.h"
+#include "platform/clock.h"
 #include "server/active_recordings.h"
+#include "server/busy_peers.h"
 #include "server/console_list.h"
 #include "server/cti_line_table.h"
 #include "server/host_settings.h"
@@ -21,6 +23,8 @@
 #include "server/spool_changes.h"
 
 namespace sn::server {
+
+class CtiMode;
 
 // What the data server's threads share. Locks, never nested the other way round:
 //  - dataLock (`DataLock`, no time-out): settings (the users among them), settingsFile, and
@@ -41,6 +45,7 @@ struct ServerState {
 
   ServerState(Paths paths, TextLog log, PasswordHashLimits limits,
               PushDelivery::Options pushOptions);
+  ~ServerState();
 
   const Paths paths;
   const TextLog log;
@@ -63,9 +68,6 @@ struct ServerState {
 
   // The registry store, the service's start type and the autorun entry; null: none (tests).
   std::unique_ptr<HostSettings> host;
-  // Starts (true) or ends (false) the CTI line monitor and the outside connector as CTI mode
-  // is entered or left; called with dataLock held. Empty: no CTI components (tests).
-  std::function<void(bool ctiMode)> switchCti;
 
   ConsoleList consoles;
   PushDelivery pushes;
@@ -73,8 +75,19 @@ struct ServerState {
   SpoolChanges spoolChanges;  // what the spool watcher sees, for the live sessions
   LiveListening live;
 
+  // Every wait of a request ("p" between its looks for the learned pair); tests set a fake.
+  Clock* clock = &SystemClock();
+  BusyPeers learning;  // consoles with an idle-pattern learning running
+
   std::timed_mutex lineTableLock;
   CtiLineTable ctiLines;  // under lineTableLock
+
+  // Starts (true) or ends (false) the CTI line monitor and the outside connector as CTI mode
+  // is entered or left (cti->Apply); may be called with dataLock held. Empty: no CTI (tests).
+  std::function<void(bool ctiMode)> switchCti;
+  // The CTI line monitor and connector, switched with CTI mode; set by the server's
+  // start-up. Last, so that the monitor ends before what it uses goes.
+  std::unique_ptr<CtiMode> cti;
 };
 
 }  // namespace sn::server
