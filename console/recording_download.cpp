@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <optional>
 
 #include "common/protocol/call_requests.h"
 #include "common/protocol/message_codec.h"
@@ -37,28 +38,52 @@ size_t ReadSome(TcpStream& s, char* out, size_t n, std::chrono::milliseconds idl
 
 }  // namespace
 
-std::string DownloadRecording(const std::string& host, uint16_t port, const RecordKey& key,
-                              const std::string& path, const DownloadLimits& limits) {
+DownloadResult DownloadRecording(const std::string& host, uint16_t port, const RecordKey& key,
+                                 const std::string& path, const DownloadLimits& limits) {
+  const auto failed = [](DownloadFailure f, std::string why) {
+    return DownloadResult{f, std::move(why)};
+  };
   std::string bytes;
+  std::optional<TcpStream> s;
   try {
-    TcpStream s = TcpStream::Connect(host, port, limits.connectTimeout);
-    s.SetWriteTimeout(limits.connectTimeout);
-    Send(s, DownloadRecordingRequest{key});
+    s.emplace(TcpStream::Connect(host, port, limits.connectTimeout));
+    s->SetWriteTimeout(limits.connectTimeout);
+    Send(*s, DownloadRecordingRequest{key});
+  } catch (const std::exception& e) {
+    return failed(DownloadFailure::kConnect, e.what());
+  }
+  try {
     char chunk[65536];
     for (;;) {
-      const size_t n = ReadSome(s, chunk, sizeof chunk, limits.idleTimeout);
+      const size_t n = ReadSome(*s, chunk, sizeof chunk, limits.idleTimeout);
       if (n == 0) break;  // the server closed: the file is whole
-      if (bytes.size() + n > limits.maxBytes) return "the recording is larger than allowed";
+      if (bytes.size() + n > limits.maxBytes)
+        return failed(DownloadFailure::kRead, "the recording is larger than allowed");
       bytes.append(chunk, n);
     }
   } catch (const std::exception& e) {
-    return e.what();
+    return failed(DownloadFailure::kRead, e.what());
   }
   std::string error;
   AtomicWriteOptions options;
   options.mode = 0600;
-  if (!WriteFileAtomically(path, bytes, options, error)) return error;
+  if (!WriteFileAtomically(path, bytes, options, error))
+    return failed(DownloadFailure::kFile, error);
   return {};
+}
+
+std::vector<DownloadResult> DownloadBatch(const std::string& host, uint16_t port,
+                                          const std::vector<DownloadItem>& items,
+                                          const DownloadLimits& limits,
+                                          const std::atomic<bool>* cancel) {
+  std::vector<DownloadResult> results;
+  for (const DownloadItem& item : items) {
+    if (cancel != nullptr && *cancel) break;
+    results.push_back(DownloadRecording(host, port, item.key, item.path, limits));
+    const DownloadFailure f = results.back().failure;
+    if (f == DownloadFailure::kConnect || f == DownloadFailure::kFile) break;
+  }
+  return results;
 }
 
 std::string SaveBatchPath(const std::string& folder, const CallRow& row) {

@@ -1,7 +1,9 @@
 #pragma once
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "common/protocol/wire_records.h"
 #include "console/call_list.h"
@@ -15,11 +17,37 @@ struct DownloadLimits {
   size_t maxBytes = size_t{1} << 30;
 };
 
+enum class DownloadFailure {
+  kNone,
+  kConnect,  // the server was not reached or took no request
+  kRead,     // the bytes broke off, stalled or were too many
+  kFile,     // the local file could not be written
+};
+
+struct DownloadResult {
+  DownloadFailure failure = DownloadFailure::kNone;
+  std::string error;  // why, for the log
+  bool ok() const { return failure == DownloadFailure::kNone; }
+};
+
 // "i" for `key` on a connection of its own; the stored file's bytes until the server closes
 // go to `path` through a temporary file beside it and a rename, so a player holding the old
-// file keeps it whole and a failed download leaves no half file. Empty on success, else why.
-std::string DownloadRecording(const std::string& host, uint16_t port, const RecordKey& key,
-                              const std::string& path, const DownloadLimits& limits = {});
+// file keeps it whole and a failed download leaves no half file.
+DownloadResult DownloadRecording(const std::string& host, uint16_t port, const RecordKey& key,
+                                 const std::string& path, const DownloadLimits& limits = {});
+
+struct DownloadItem {
+  RecordKey key;
+  std::string path;
+};
+
+// The files in order, one connection each. A file whose bytes break off is given up and
+// the next one fetched; an unreachable server or a file that cannot be written ends the
+// batch, as does `cancel`. One result per file tried.
+std::vector<DownloadResult> DownloadBatch(const std::string& host, uint16_t port,
+                                          const std::vector<DownloadItem>& items,
+                                          const DownloadLimits& limits,
+                                          const std::atomic<bool>* cancel = nullptr);
 
 // Where a call of a multi-save goes: <folder>/<yyyymmdd>/<line><hhmmss>.wav, the line name
 // with the store's replacement of separators, so no name can leave the day folder. Empty

@@ -11,8 +11,12 @@
 #include <QRadioButton>
 #include <QShortcut>
 #include <QThread>
+#include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cstdio>
 #include <memory>
+#include <utility>
 
 #include "common/protocol/message_codec.h"
 #include "common/protocol/query_results_push.h"
@@ -22,22 +26,33 @@
 #include "console/gui/console_dialogs.h"
 #include "console/gui/gui_text.h"
 #include "console/gui/main_window.h"
+#include "console/gui/player_window.h"
 #include "console/gui/push_on_gui.h"
 #include "console/new_call_push.h"
 #include "console/query_reception.h"
+#include "console/recording_decoder.h"
 
 namespace sn::console::gui {
 namespace {
 
 constexpr int kColumnWidths[kCallColumns] = {107, 65, 55, 96, 70, 115, 95, 94};
 constexpr int kConnectionErrorText = 145;
+constexpr int kSaveErrorText = 126;
+constexpr int kFolderErrorText = 138;
+constexpr int kNoDataText = 132;
+constexpr int kErrorText = 166;
 
 }  // namespace
 
-CallListPage::CallListPage(const Session& session, const ConsoleEnvironment& environment,
+CallListPage::CallListPage(Session& session, const ConsoleEnvironment& environment,
                            RecordSelectionDialog& dialog, ProgressWindow& progress,
-                           MainWindow& window)
-    : session_(session), env_(environment), dialog_(dialog), progress_(progress), window_(window) {
+                           PlayerWindow& player, MainWindow& window)
+    : session_(session),
+      env_(environment),
+      dialog_(dialog),
+      progress_(progress),
+      player_(player),
+      window_(window) {
   setObjectName("CallListPage");
   model_ = new CallListModel(list_, session_, this);
   view_ = new QTableView(this);
@@ -62,6 +77,8 @@ CallListPage::CallListPage(const Session& session, const ConsoleEnvironment& env
   connect(view_->horizontalHeader(), &QHeaderView::sectionClicked, this,
           [this](int column) { ClickHeader(column, QGuiApplication::keyboardModifiers()); });
   connect(view_, &QTableView::customContextMenuRequested, this, &CallListPage::ShowMenu);
+  // The header is a widget of its own, so a double click there never reaches this.
+  connect(view_, &QTableView::doubleClicked, this, [this] { DoubleClick(); });
   connect(model_, &CallListModel::commentEdited, this, &CallListPage::SendComment);
   auto* selectAll = new QShortcut(QKeySequence::SelectAll, view_);
   selectAll->setContext(Qt::WidgetWithChildrenShortcut);
@@ -75,6 +92,7 @@ CallListPage::CallListPage(const Session& session, const ConsoleEnvironment& env
 }
 
 CallListPage::~CallListPage() {
+  *cancelDownloads_ = true;
   // Every request is bounded by its time-outs; wait for them rather than leave a worker.
   for (QThread* t : workers_) {
     t->wait();
@@ -352,14 +370,14 @@ void CallListPage::ShowMenu(const QPoint& at) {
     a->setVisible(m.callItemsShown);
     return a;
   };
-  add(165, m.playBuiltIn);
-  add(96, m.playAssociated);
-  add(97, m.playWith);
+  QAction* playBuiltIn = add(165, m.playBuiltIn);
+  QAction* playAssociated = add(96, m.playAssociated);
+  QAction* playWith = add(97, m.playWith);
   menu.addSeparator()->setVisible(m.callItemsShown);
   QAction* find = add(98, m.find);
   menu.addSeparator()->setVisible(m.callItemsShown);
   QAction* remove = add(99, m.remove);
-  add(100, m.save);
+  QAction* save = add(100, m.save);
   menu.addSeparator()->setVisible(m.callItemsShown);
   QAction* keep = add(101, m.keep);
   keep->setCheckable(true);
@@ -368,12 +386,176 @@ void CallListPage::ShowMenu(const QPoint& at) {
   QAction* sheet = menu.addAction(Tx(session_, 151));
   sheet->setEnabled(m.exportSheet);
   QAction* chosen = menu.exec(view_->viewport()->mapToGlobal(at));
-  if (chosen == remove)
+  if (chosen == playBuiltIn)
+    PlayBuiltIn();
+  else if (chosen == playAssociated)
+    PlayAssociated();
+  else if (chosen == playWith)
+    PlayWith();
+  else if (chosen == save)
+    SaveSelected();
+  else if (chosen == remove)
     DeleteSelected();
   else if (chosen == keep)
     ToggleKeep();
   else if (chosen == find)
     OpenFindDialog();
+}
+
+void CallListPage::RunDownloads(std::vector<DownloadItem> batch,
+                                std::function<void(const std::vector<DownloadResult>&)> done,
+                                std::function<void()> whenFetched) {
+  auto results = std::make_shared<std::vector<DownloadResult>>();
+  const std::string host = session_.serverHost;
+  const uint16_t port = env_.serverPort;
+  const DownloadLimits limits = env_.download;
+  const auto cancel = cancelDownloads_;
+  const size_t files = batch.size();
+  QThread* worker = QThread::create([=, batch = std::move(batch)] {
+    *results = DownloadBatch(host, port, batch, limits, cancel.get());
+    const bool all = results->size() == files &&
+                     std::all_of(results->begin(), results->end(), [](auto& r) { return r.ok(); });
+    if (all && whenFetched) whenFetched();
+  });
+  workers_.push_back(worker);
+  connect(worker, &QThread::finished, this, [this, worker, results, files, done] {
+    std::erase(workers_, worker);
+    worker->deleteLater();
+    int failed = 0;
+    for (const DownloadResult& r : *results) {
+      if (r.ok()) continue;
+      ++failed;
+      std::fprintf(stderr, "SNConsole: a recording was not downloaded: %s\n", r.error.c_str());
+    }
+    // Only the operator who fetched one file hears of its failure; a batch is quiet.
+    if (files == 1 && failed == 1)
+      ShowMessage(Tx(session_, results->front().failure == DownloadFailure::kConnect
+                                   ? kConnectionErrorText
+                                   : kSaveErrorText));
+    done(*results);
+    emit downloadsDone(static_cast<int>(files), failed);
+  });
+  worker->start();
+}
+
+long CallListPage::ListenRow() const {
+  if (list_.reportMode || list_.selection().size() != 1) return -1;
+  return static_cast<long>(list_.selection().front());
+}
+
+std::string CallListPage::PlaybackFile(const std::string& name) {
+  if (session_.tempFolder.empty()) return {};
+  std::string path = session_.tempFolder + "/" + name;
+  if (std::find(session_.tempFiles.begin(), session_.tempFiles.end(), path) ==
+      session_.tempFiles.end())
+    session_.tempFiles.push_back(path);
+  return path;
+}
+
+void CallListPage::Listen(bool external, std::function<void(const std::string&)> prepare,
+                          std::function<void(const std::string&)> play) {
+  const long i = ListenRow();
+  if (i < 0) return;
+  useExternalPlayer_ = external;
+  player_.CloseMedia();
+  if (external) player_.close();
+  const CallRow row = list_.row(static_cast<size_t>(i));
+  list_.MarkListened(row);
+  view_->viewport()->update();
+  // The copy is replaced by a rename: a program still playing the last one keeps its file,
+  // so nothing has to be ended first.
+  const std::string path = PlaybackFile("rec.wav");
+  if (path.empty()) return ShowMessage(Tx(session_, kSaveErrorText));
+  const int listen = ++listenCount_;
+  const RecordKey key = RecordKeyOf(row);
+  auto start = [this, listen, key, path, prepare, play] {
+    listenRunning_ = true;
+    RunDownloads(
+        {{key, path}},
+        [this, listen, path, play](const auto& results) {
+          listenRunning_ = false;
+          if (!results.empty() && results.front().ok() && listen == listenCount_) play(path);
+          if (nextListen_) std::exchange(nextListen_, nullptr)();
+        },
+        prepare ? std::function<void()>([prepare, path] { prepare(path); })
+                : std::function<void()>());
+  };
+  // One listening download at a time, so the last call asked for is the last one renamed
+  // into the copy; a listen that waits is replaced by a newer one.
+  if (listenRunning_)
+    nextListen_ = std::move(start);
+  else
+    start();
+}
+
+void CallListPage::PlayBuiltIn() {
+  // Decoded on the download's worker: a long recording does not hold up the window.
+  auto media = std::make_shared<DecodedRecording>();
+  auto error = std::make_shared<std::string>();
+  Listen(
+      false,
+      [media, error](const std::string& path) { *error = DecodeRecordingFile(path, *media); },
+      [this, media, error](const std::string& path) {
+        if (!error->empty()) {
+          // A recording the server no longer has arrives empty.
+          std::fprintf(stderr, "SNConsole: %s cannot be played: %s\n", path.c_str(),
+                       error->c_str());
+          return ShowMessage(Tx(session_, kNoDataText));
+        }
+        player_.PlayRecording(std::move(*media), &window_);
+      });
+}
+
+void CallListPage::PlayAssociated() {
+  Listen(true, nullptr,
+         [this](const std::string& path) { env_.openUrl(QUrl::fromLocalFile(Qs(path))); });
+}
+
+void CallListPage::PlayWith() {
+  const long i = ListenRow();
+  if (i < 0) return;
+  const CallRow row = list_.row(static_cast<size_t>(i));
+  const QString program = env_.chooseProgram(&window_);
+  if (program.isEmpty()) return;
+  const std::string path = PlaybackFile("rec" + std::to_string(openWithCounter_) + ".wav");
+  if (path.empty()) return ShowMessage(Tx(session_, kSaveErrorText));
+  ++openWithCounter_;
+  RunDownloads({{RecordKeyOf(row), path}}, [this, program, path](const auto& results) {
+    if (results.empty() || !results.front().ok()) return;
+    if (!env_.startProgram(program, Qs(path))) {
+      std::fprintf(stderr, "SNConsole: %s did not start\n", program.toStdString().c_str());
+      ShowMessage(Tx(session_, kErrorText));
+    }
+  });
+}
+
+void CallListPage::DoubleClick() {
+  if (ListenRow() < 0) return;
+  if (useExternalPlayer_)
+    PlayAssociated();
+  else
+    PlayBuiltIn();
+}
+
+void CallListPage::SaveSelected() {
+  if (list_.reportMode || list_.selection().empty()) return;
+  std::vector<DownloadItem> batch;
+  if (list_.selection().size() == 1) {
+    QString name = env_.chooseSaveFile(&window_);
+    if (name.trimmed().isEmpty()) return;
+    if (!name.endsWith(".wav", Qt::CaseSensitive)) name += ".wav";
+    batch.push_back({RecordKeyOf(list_.row(list_.selection().front())), name.toStdString()});
+  } else {
+    const QString folder = env_.chooseFolder(&window_);
+    if (folder.isEmpty()) return;
+    for (const CallRow& row : list_.SelectedRows()) {
+      const std::string path = SaveBatchPath(folder.toStdString(), row);
+      if (path.empty() || !EnsureDayFolder(path))
+        return ShowMessage(Tx(session_, kFolderErrorText));
+      batch.push_back({RecordKeyOf(row), path});
+    }
+  }
+  RunDownloads(std::move(batch), [](const auto&) {});
 }
 
 }  // namespace sn::console::gui

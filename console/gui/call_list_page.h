@@ -1,7 +1,9 @@
 #pragma once
 #include <QTableView>
 #include <QTimer>
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "console/gui/console_page.h"
 #include "console/push_listener.h"
 #include "console/record_requests.h"
+#include "console/recording_download.h"
 
 class QThread;
 
@@ -17,6 +20,7 @@ namespace sn::console::gui {
 struct ConsoleEnvironment;
 class CallListModel;
 class MainWindow;
+class PlayerWindow;
 class ProgressWindow;
 class RecordSelectionDialog;
 
@@ -26,8 +30,9 @@ class RecordSelectionDialog;
 class CallListPage : public ConsolePage {
   Q_OBJECT
  public:
-  CallListPage(const Session& session, const ConsoleEnvironment& environment,
-               RecordSelectionDialog& dialog, ProgressWindow& progress, MainWindow& window);
+  CallListPage(Session& session, const ConsoleEnvironment& environment,
+               RecordSelectionDialog& dialog, ProgressWindow& progress, PlayerWindow& player,
+               MainWindow& window);
   ~CallListPage() override;
 
   void ApplyTexts(const Session& session) override;
@@ -56,6 +61,19 @@ class CallListPage : public ConsolePage {
   // The context menu's commands on the selection.
   void DeleteSelected();
   void ToggleKeep();
+  // Listening to the one selected call: downloaded into the playback folder, then played by
+  // the built-in player, by the program associated with WAV files, or by a program the
+  // operator chooses (a numbered copy each time).
+  void PlayBuiltIn();
+  void PlayAssociated();
+  void PlayWith();
+  // A double click plays the way the operator last chose.
+  void DoubleClick();
+  // "Сохранить как…": one call under a chosen name, several into day folders of a chosen
+  // folder; the downloads run while the window stays usable.
+  void SaveSelected();
+  bool useExternalPlayer() const { return useExternalPlayer_; }
+
   // Searches the current column from the current row; false (and text 141) when nothing.
   bool Find(const QString& pattern, bool wholeWord, bool down);
   // The row's comment to the server.
@@ -72,25 +90,42 @@ class CallListPage : public ConsolePage {
   bool callListShown() const { return callListShown_; }
   QTableView* view() const { return view_; }
   CallListModel* model() const { return model_; }
-  // Requests still on their way.
+  // Requests and downloads still on their way.
   int requestsRunning() const { return static_cast<int>(workers_.size()); }
 
  signals:
   // A one-way request has been sent (error empty) or failed.
   void requestDone(char letter, const QString& error);
+  // A batch of downloads has ended (after its message, playing or program start).
+  void downloadsDone(int files, int failed);
 
  private:
   void RunRequest(char letter, std::string bytes, std::function<void(bool sent)> done);
+  // Fetches the batch on a worker, which then runs `whenFetched` when every file came; `done`
+  // gets the results on the GUI thread, after the failure message of a batch of one file.
+  void RunDownloads(std::vector<DownloadItem> batch,
+                    std::function<void(const std::vector<DownloadResult>&)> done,
+                    std::function<void()> whenFetched = {});
+  // Downloads the one selected call into "rec.wav" as a listen by the built-in player or
+  // another program. `prepare` (may be empty) gets the copy on the download's worker, `play`
+  // on the GUI thread unless a later listen overtook this one.
+  void Listen(bool external, std::function<void(const std::string& path)> prepare,
+              std::function<void(const std::string& path)> play);
+  // The row of the one selected call, or -1.
+  long ListenRow() const;
+  // A file of the playback folder, remembered for deletion at exit; "" without the folder.
+  std::string PlaybackFile(const std::string& name);
   void ShowMenu(const QPoint& at);
   void OpenFindDialog();
   void Refresh();
   void SetIdle();
   void ShowMessage(const QString& text);
 
-  const Session& session_;
+  Session& session_;
   const ConsoleEnvironment& env_;
   RecordSelectionDialog& dialog_;
   ProgressWindow& progress_;
+  PlayerWindow& player_;
   MainWindow& window_;
   CallList list_;
   QueryState query_;
@@ -102,6 +137,14 @@ class CallListPage : public ConsolePage {
   QString findText_;
   bool findWholeWord_ = false;
   bool findDown_ = true;
+  bool useExternalPlayer_ = false;
+  int openWithCounter_ = 1;
+  // Each listen counts; a download that a later listen overtook plays nothing.
+  int listenCount_ = 0;
+  bool listenRunning_ = false;
+  std::function<void()> nextListen_;
+  // Set as the page goes: batches stop before their next file.
+  std::shared_ptr<std::atomic<bool>> cancelDownloads_ = std::make_shared<std::atomic<bool>>(false);
 };
 
 }  // namespace sn::console::gui

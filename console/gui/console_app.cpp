@@ -4,7 +4,9 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QFileDialog>
 #include <QMessageBox>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
 #include <cstdio>
@@ -19,6 +21,7 @@
 #include "console/gui/login_dialog.h"
 #include "console/gui/main_window.h"
 #include "console/gui/pictures.h"
+#include "console/gui/player_window.h"
 #include "console/gui/qt_audio_out.h"
 #include "console/gui/term_signal.h"
 #include "console/gui/users_page.h"
@@ -45,6 +48,22 @@ ConsoleEnvironment WithDefaults(ConsoleEnvironment env) {
     };
   if (!env.makeAudioOut) env.makeAudioOut = [] { return std::make_unique<QtAudioOut>(); };
   if (!env.openUrl) env.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+  if (!env.chooseSaveFile)
+    env.chooseSaveFile = [](QWidget* parent) {
+      return QFileDialog::getSaveFileName(parent, QString(), QString(), "*.wav");
+    };
+  if (!env.chooseFolder)
+    env.chooseFolder = [](QWidget* parent) {
+      return QFileDialog::getExistingDirectory(parent, QString());
+    };
+  if (!env.chooseProgram)
+    env.chooseProgram = [](QWidget* parent) {
+      return QFileDialog::getOpenFileName(parent, QString(), "/usr/bin");
+    };
+  if (!env.startProgram)
+    env.startProgram = [](const QString& program, const QString& file) {
+      return QProcess::startDetached(program, {file});
+    };
   if (env.serverPort == 0) env.serverPort = DataServerPort();
   if (env.configFolder.empty()) env.configFolder = ConsoleConfigFolder();
   if (env.installRoot.empty()) env.installRoot = InstallRoot();
@@ -68,7 +87,7 @@ ConsoleApp::ConsoleApp(ConsoleEnvironment environment)
   changePassword_ = std::make_unique<ChangePasswordDialog>();
   userDialog_ = std::make_unique<UserDialog>();
   about_ = std::make_unique<AboutBox>();
-  player_ = std::make_unique<PlayerWindow>();
+  player_ = std::make_unique<PlayerWindow>(env_.makeAudioOut());
   reportPeriod_ = std::make_unique<ReportPeriodDialog>();
   progress_ = std::make_unique<ProgressWindow>();
   auto server = [this] {
@@ -93,7 +112,7 @@ ConsoleApp::ConsoleApp(ConsoleEnvironment environment)
   usersEnv.showMessage = env_.showMessage;
   users_ = new UsersPage(session_, userDialog_.get(), changePassword_.get(), std::move(usersEnv));
   main_->SetPage(MainWindow::Page::kUsers, users_);
-  callList_ = new CallListPage(session_, env_, *recordSelection_, *progress_, *main_);
+  callList_ = new CallListPage(session_, env_, *recordSelection_, *progress_, *player_, *main_);
   main_->SetPage(MainWindow::Page::kCalls, callList_);
   callList_->RegisterPushes(*pushes_);
 
@@ -215,9 +234,12 @@ void ConsoleApp::OnLoginDone(LoginResult& result) {
     case LoginOutcome::kAccepted: {
       session_ = std::move(result.session);
       login_->ClearPassword();
-      session_.tempFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
-                                .trimmed()
-                                .toStdString();
+      session_.tempFolder =
+          !env_.tempFolder.empty()
+              ? env_.tempFolder
+              : QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                    .trimmed()
+                    .toStdString();
       ApplyTextsEverywhere();
       main_->ShowSession(session_);
       StartPushListener();
@@ -276,6 +298,7 @@ void ConsoleApp::Shutdown() {
   if (loginThread_ != nullptr) loginThread_->wait();
   live_->Terminate();
   if (listener_) listener_->Stop();
+  player_->CloseMedia();
   const ExitReport report =
       EndSession(session_, env_.serverPort, env_.configFolder, env_.leaveTimeout);
   if (!report.error.empty())

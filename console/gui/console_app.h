@@ -10,6 +10,7 @@
 #include "console/live_player.h"
 #include "console/login_exchange.h"
 #include "console/push_listener.h"
+#include "console/recording_download.h"
 #include "console/session.h"
 #include "console/user_files.h"
 
@@ -50,6 +51,16 @@ struct ConsoleEnvironment {
   int consolePort = -1;  // the push listener's: -1 ConsolePort(), 0 the system chooses
   // A query whose answer has not come by then returns the page to idle.
   std::chrono::milliseconds queryAnswerTimeout{120000};
+  // The call list's choices, each empty when cancelled: the file to save one call as, the
+  // folder for several, the program to play a call with. Default: file dialogs.
+  std::function<QString(QWidget* parent)> chooseSaveFile;
+  std::function<QString(QWidget* parent)> chooseFolder;
+  std::function<QString(QWidget* parent)> chooseProgram;
+  // Starts `program` with `file` as its one argument, no shell between; whether it started.
+  std::function<bool(const QString& program, const QString& file)> startProgram;
+  // The folder of the playback copies; "": the user's documents folder.
+  std::string tempFolder;
+  DownloadLimits download;
 };
 
 // The running console: all its windows, the session, the login on a worker thread, and the
@@ -123,8 +134,8 @@ class ConsoleApp : public QObject {
   std::unique_ptr<PlayerWindow> player_;
   std::unique_ptr<ReportPeriodDialog> reportPeriod_;
   std::unique_ptr<ProgressWindow> progress_;
-  DevicesPage* devices_ = nullptr;  // owned by the main window
-  UsersPage* users_ = nullptr;      // owned by the main window
+  DevicesPage* devices_ = nullptr;    // owned by the main window
+  UsersPage* users_ = nullptr;        // owned by the main window
   CallListPage* callList_ = nullptr;  // owned by the main window
   std::shared_ptr<PushDispatch> pushes_ = std::make_shared<PushDispatch>();
   std::unique_ptr<PushListener> listener_;

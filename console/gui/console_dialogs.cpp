@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSlider>
 #include <QTextEdit>
 
 #include "console/gui/gui_text.h"
@@ -147,21 +146,6 @@ UserDialog::UserDialog(QWidget* parent)
 
 void UserDialog::accept() {
   if (!onOk || onOk()) QDialog::accept();
-}
-
-PlayerWindow::PlayerWindow(QWidget* parent)
-    : TextedDialog("PlayerWindow", "SNConsole", -1, parent) {
-  auto* row = new QHBoxLayout(this);
-  auto* play = new QPushButton("▶");
-  play->setObjectName("PlayButton");
-  auto* stop = new QPushButton("■");
-  stop->setObjectName("StopButton");
-  auto* position = new QSlider(Qt::Horizontal);
-  position->setObjectName("PositionSlider");
-  row->addWidget(play);
-  row->addWidget(stop);
-  row->addWidget(position, 1);
-  resize(360, 60);
 }
 
 ReportPeriodDialog::ReportPeriodDialog(QWidget* parent)

@@ -3,12 +3,12 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTextEdit>
+#include <QTimeEdit>
 #include <array>
 #include <functional>
-#include <QProgressBar>
-#include <QTimeEdit>
 
 #include "console/record_requests.h"
 
@@ -91,13 +91,6 @@ class UserDialog : public TextedDialog {
   std::array<QCheckBox*, 4> rights_{};
   QLineEdit* allowed_;
   QTextEdit* description_;
-};
-
-// Playback of a downloaded recording.
-class PlayerWindow : public TextedDialog {
-  Q_OBJECT
- public:
-  explicit PlayerWindow(QWidget* parent = nullptr);
 };
 
 // The period and kind of a statistics report.

@@ -25,9 +25,10 @@ const std::string kVb = "ZOVRAK_VB200002";
 class ConsolePushesTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The first device is the live player's; the built-in player makes its own after it.
     c.makeAudioOut = [this] {
       auto out = std::make_unique<FakeAudioOut>();
-      sink = out.get();
+      if (sink == nullptr) sink = out.get();
       return out;
     };
     c.Start();

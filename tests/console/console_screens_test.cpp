@@ -5,6 +5,7 @@
 #include "console/gui/console_dialogs.h"
 #include "console/gui/login_dialog.h"
 #include "console/gui/main_window.h"
+#include "console/gui/player_window.h"
 #include "gui_harness.h"
 
 namespace sn::console::gui {

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QThread>
 #include <chrono>
+#include <filesystem>
 
 #include "console/gui/login_dialog.h"
 #include "login_reply_fixture.h"
@@ -89,7 +90,10 @@ console::gui::ConsoleEnvironment ConsoleUnderTest::Environment() {
   env.loginReadTimeout = loginReadTimeout;
   env.connectTimeout = std::chrono::milliseconds(2000);
   env.leaveTimeout = std::chrono::milliseconds(2000);
+  std::filesystem::create_directories(playbackFolder());
+  env.tempFolder = playbackFolder();
   if (makeAudioOut) env.makeAudioOut = makeAudioOut;
+  if (adjust) adjust(env);
   return env;
 }
 

@@ -27,8 +27,9 @@ QStringList ShownTexts(const QWidget* window);
 // Shows the window, renders it into <build>/console-screens/<name>.png and returns the path.
 std::string SaveScreen(QWidget* window, const std::string& name);
 
-// A console wired to a fake data server (the standard login reply scripted for "a") and a
-// temporary per-user folder; message boxes and shell opens are recorded instead of shown.
+// A console wired to a fake data server (the standard login reply scripted for "a"), a
+// temporary per-user folder and playback folder; message boxes and shell opens are recorded
+// instead of shown.
 class ConsoleUnderTest {
  public:
   ConsoleUnderTest();
@@ -47,6 +48,9 @@ class ConsoleUnderTest {
   std::vector<QUrl> opened;
   std::vector<QString> questions;  // Yes/No questions asked, answered with confirmAnswer
   bool confirmAnswer = true;
+  std::string playbackFolder() const { return config / "playback"; }
+  // Called last on every environment made, for a suite's own seams.
+  std::function<void(console::gui::ConsoleEnvironment&)> adjust;
   std::chrono::milliseconds loginReadTimeout{5000};
   std::function<std::unique_ptr<console::AudioOut>()> makeAudioOut;  // empty: the real one
   bool finished = false;

@@ -23,7 +23,7 @@ TEST(RecordingDownload, TheStoredBytesLandWholeOrNotAtAll) {
   TempDir dir;
   const std::string path = dir / "rec.wav";
   const RecordKey key{"Линия 1", "05.01.2026 10 11 12"};
-  ASSERT_EQ(DownloadRecording("127.0.0.1", server.port(), key, path), "");
+  ASSERT_TRUE(DownloadRecording("127.0.0.1", server.port(), key, path).ok());
   EXPECT_EQ(test::ReadWholeFile(path), stored);
   ASSERT_EQ(server.RequestsOf('i').size(), 1u);
   EXPECT_EQ(server.RequestsOf('i')[0].bytes,
@@ -34,8 +34,43 @@ TEST(RecordingDownload, TheStoredBytesLandWholeOrNotAtAll) {
   stalled.Silent('i');
   DownloadLimits quick;
   quick.idleTimeout = std::chrono::milliseconds(300);
-  EXPECT_NE(DownloadRecording("127.0.0.1", stalled.port(), key, path, quick), "");
+  EXPECT_EQ(DownloadRecording("127.0.0.1", stalled.port(), key, path, quick).failure,
+            DownloadFailure::kRead);
   EXPECT_EQ(test::ReadWholeFile(path), stored);
+}
+
+// A broken file is given up and the next one fetched; a server out of reach or a file that
+// cannot be written ends the batch.
+TEST(RecordingDownload, ABatchGoesOnOnlyPastBrokenBytes) {
+  TempDir dir;
+  const RecordKey key{"Линия 1", "05.01.2026 10 11 12"};
+  DownloadLimits quick;
+  quick.idleTimeout = std::chrono::milliseconds(200);
+  const std::vector<DownloadItem> two = {{key, dir / "1.wav"}, {key, dir / "2.wav"}};
+
+  FakeDataServer stalled;
+  stalled.Silent('i');
+  auto r = DownloadBatch("127.0.0.1", stalled.port(), two, quick);
+  ASSERT_EQ(r.size(), 2u);
+  EXPECT_EQ(r[1].failure, DownloadFailure::kRead);
+
+  FakeDataServer gone;
+  const uint16_t port = gone.port();
+  gone.Stop();
+  r = DownloadBatch("127.0.0.1", port, two, quick);
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0].failure, DownloadFailure::kConnect);
+
+  FakeDataServer server;
+  server.Reply('i', "RIFF");
+  r = DownloadBatch("127.0.0.1", server.port(),
+                    {{key, dir / "no/such/folder.wav"}, {key, dir / "3.wav"}}, quick);
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0].failure, DownloadFailure::kFile);
+  EXPECT_FALSE(test::FileExists(dir / "3.wav"));
+
+  std::atomic<bool> cancel{true};
+  EXPECT_TRUE(DownloadBatch("127.0.0.1", server.port(), two, quick, &cancel).empty());
 }
 
 TEST(RecordingDownload, SaveNamesStayInsideTheChosenFolder) {

@@ -19,6 +19,7 @@
 #include "console/peer_check.h"
 #include "console/query_reception.h"
 #include "console/record_requests.h"
+#include "console/recording_decoder.h"
 #include "console/recording_download.h"
 #include "console/server_requests.h"
 #include "manager/server_watchdog.h"
@@ -268,7 +269,8 @@ TEST(ConsoleE2eTest, AReplayedCallIsHeardLiveJoinsTheOpenListAndDownloadsWhole) 
   if (listed) {
     // The pushed row names the call as the list shows it; "i" brings the stored file.
     downloadError = console::DownloadRecording("127.0.0.1", r.serverPort,
-                                               console::RecordKeyOf(console.rows()[0]), downloaded);
+                                               console::RecordKeyOf(console.rows()[0]), downloaded)
+                        .error;
   }
   EXPECT_EQ(service.End(), 0) << r.Logs();
   ASSERT_TRUE(listed) << r.Logs();
@@ -284,6 +286,10 @@ TEST(ConsoleE2eTest, AReplayedCallIsHeardLiveJoinsTheOpenListAndDownloadsWhole) 
   EXPECT_TRUE(ReadWholeFile(downloaded) == storedBytes) << "the download is not the stored file";
   const std::string audio = WavData(storedBytes);
   ASSERT_FALSE(audio.empty());
+  // The built-in player decodes the download.
+  console::DecodedRecording played;
+  EXPECT_EQ(console::DecodeRecordingFile(downloaded, played), "");
+  EXPECT_GT(played.frames(), 0u);
 
   // Every block heard is one second of the stored call, decoded to 16-bit stereo.
   ASSERT_TRUE(heard);
