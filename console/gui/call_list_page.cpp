@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QShortcut>
 #include <QThread>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -23,14 +24,18 @@
 #include "console/gui/gui_text.h"
 #include "console/gui/main_window.h"
 #include "console/gui/push_on_gui.h"
+#include "console/gui/request_runner.h"
 #include "console/new_call_push.h"
 #include "console/query_reception.h"
+#include "console/sheet_export.h"
 
 namespace sn::console::gui {
 namespace {
 
 constexpr int kColumnWidths[kCallColumns] = {107, 65, 55, 96, 70, 115, 95, 94};
+constexpr int kReportWidths[kReportColumns] = {65, 65, 95, 70, 95, 70, 95};
 constexpr int kConnectionErrorText = 145;
+constexpr int kSheetErrorText = 166;
 
 }  // namespace
 
@@ -39,6 +44,7 @@ CallListPage::CallListPage(const Session& session, const ConsoleEnvironment& env
                            MainWindow& window)
     : session_(session), env_(environment), dialog_(dialog), progress_(progress), window_(window) {
   setObjectName("CallListPage");
+  runner_ = new RequestRunner(this);
   model_ = new CallListModel(list_, session_, this);
   view_ = new QTableView(this);
   view_->setObjectName("Rec");
@@ -51,7 +57,7 @@ CallListPage::CallListPage(const Session& session, const ConsoleEnvironment& env
   view_->horizontalHeader()->setSectionsClickable(true);
   view_->horizontalHeader()->setMinimumHeight(31);
   view_->setContextMenuPolicy(Qt::CustomContextMenu);
-  for (int c = 0; c < kCallColumns; ++c) view_->setColumnWidth(c, kColumnWidths[c]);
+  SetColumnWidths();
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(view_);
@@ -87,7 +93,21 @@ void CallListPage::ApplyTexts(const Session&) {
 }
 
 void CallListPage::Refresh() {
+  // A model reset gives the header default widths: keep the operator's, or take the
+  // layout's when the columns changed between call list and report.
+  QHeaderView* header = view_->horizontalHeader();
+  std::vector<int> widths;
+  for (int c = 0; c < header->count(); ++c) widths.push_back(header->sectionSize(c));
   model_->Refresh();
+  if (static_cast<int>(widths.size()) != model_->columnCount()) return SetColumnWidths();
+  for (int c = 0; c < static_cast<int>(widths.size()); ++c) header->resizeSection(c, widths[c]);
+}
+
+void CallListPage::SetColumnWidths() {
+  if (list_.reportMode)
+    for (int c = 0; c < kReportColumns; ++c) view_->setColumnWidth(c, kReportWidths[c]);
+  else
+    for (int c = 0; c < kCallColumns; ++c) view_->setColumnWidth(c, kColumnWidths[c]);
 }
 
 void CallListPage::ShowMessage(const QString& text) {
@@ -114,20 +134,19 @@ void CallListPage::RunRequest(char letter, std::string bytes, std::function<void
 }
 
 void CallListPage::OpenQueryDialog() {
-  if (query_.pending) return;
+  if (query_.pending || reportPending_) return;
   dialog_.ShowQuery(query_);
   dialog_.open();
 }
 
 void CallListPage::StartQuery(const QuerySelection& selection) {
-  if (query_.pending) return;
+  if (query_.pending || reportPending_) return;
   if (session_.useDb) {
     progress_.setWindowTitle(Tx(session_, 164));
     progress_.bar()->setValue(0);
     progress_.show();
   }
   list_.reportMode = false;
-  for (int c = 0; c < kCallColumns; ++c) view_->setColumnWidth(c, kColumnWidths[c]);
   window_.link(MainWindow::Link::kNewQuery)->setEnabled(false);
   list_.ClearSelection();
   list_.ClearSortKeys();
@@ -204,6 +223,51 @@ void CallListPage::RegisterPushes(PushDispatch& dispatch) {
       });
     }
   });
+}
+
+void CallListPage::StartReport(const ReportSelection& selection) {
+  if (query_.pending || reportPending_) return;
+  reportPending_ = true;
+  // The report layout at once, over one empty row: no call of before stays under it.
+  list_.reportMode = true;
+  list_.reportPerExtension = selection.perExtension;
+  list_.Replace(ReportRowsOf(StatisticsReply{}));
+  Refresh();
+  reportCaption_ = ReportCaption(session_, selection);
+  window_.setWindowTitle(Qs(reportCaption_));
+  ServerAddress to{session_.serverHost, env_.serverPort, env_.connectTimeout, env_.requestTimeout};
+  const StatisticsRequest request = ReportRequestOf(selection);
+  auto reply = std::make_shared<StatisticsReply>();
+  runner_->Run(
+      [to, request, reply] {
+        try {
+          *reply = AskStatistics(to, request);
+        } catch (const std::exception& e) {
+          std::fprintf(stderr, "SNConsole: the report failed: %s\n", e.what());
+          throw;
+        }
+      },
+      [this, reply](bool ok) {
+        reportPending_ = false;
+        list_.Replace(ReportRowsOf(ok ? *reply : StatisticsReply{}));
+        Refresh();
+        window_.ShowPage(MainWindow::Page::kCalls);
+        if (!ok) ShowMessage(Tx(session_, kConnectionErrorText));
+      });
+}
+
+void CallListPage::ExportSheet() {
+  const SheetContent sheet = SheetOf(list_, session_);  // the grid as it is now
+  const QString chosen = env_.chooseSaveFile(&window_, "*.xlsx");
+  if (chosen.isEmpty()) return;
+  const std::string path = SheetFileName(chosen.toStdString());
+  const std::string error = WriteXlsxSheet(path, sheet);
+  if (!error.empty()) {
+    std::fprintf(stderr, "SNConsole: the export to %s failed: %s\n", path.c_str(), error.c_str());
+    ShowMessage(Tx(session_, kSheetErrorText));
+    return;
+  }
+  env_.openUrl(QUrl::fromLocalFile(Qs(path)));
 }
 
 void CallListPage::ShowProgress(int percent) {
@@ -375,6 +439,8 @@ void CallListPage::ShowMenu(const QPoint& at) {
     ToggleKeep();
   else if (chosen == find)
     OpenFindDialog();
+  else if (chosen == sheet)
+    ExportSheet();
 }
 
 }  // namespace sn::console::gui

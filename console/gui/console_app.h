@@ -30,6 +30,7 @@ class UsersPage;
 class ReportPeriodDialog;
 class ProgressWindow;
 class CallListPage;
+class GeneralPage;
 
 // What the console takes from its surroundings; tests replace the parts that would block
 // (message boxes) or leave the machine (the shell's open).
@@ -50,6 +51,11 @@ struct ConsoleEnvironment {
   int consolePort = -1;  // the push listener's: -1 ConsolePort(), 0 the system chooses
   // A query whose answer has not come by then returns the page to idle.
   std::chrono::milliseconds queryAnswerTimeout{120000};
+  // The general parameters page's folder picker: the chosen folder, "" when cancelled.
+  // Default: the folder dialog.
+  std::function<QString(QWidget* parent)> chooseFolder;
+  // The export's save dialog with its file filter: the chosen name, "" when cancelled.
+  std::function<QString(QWidget* parent, const QString& filter)> chooseSaveFile;
 };
 
 // The running console: all its windows, the session, the login on a worker thread, and the
@@ -86,6 +92,7 @@ class ConsoleApp : public QObject {
   ProgressWindow* progress() const { return progress_.get(); }
   DevicesPage* devicesPage() const { return devices_; }
   UsersPage* usersPage() const { return users_; }
+  GeneralPage* generalPage() const { return general_; }
   // Plays the "e" stream; the push listener hands it each "e" connection.
   LivePlayer& livePlayer() { return *live_; }
   CallListPage* callList() const { return callList_; }
@@ -123,8 +130,9 @@ class ConsoleApp : public QObject {
   std::unique_ptr<PlayerWindow> player_;
   std::unique_ptr<ReportPeriodDialog> reportPeriod_;
   std::unique_ptr<ProgressWindow> progress_;
-  DevicesPage* devices_ = nullptr;  // owned by the main window
-  UsersPage* users_ = nullptr;      // owned by the main window
+  DevicesPage* devices_ = nullptr;    // owned by the main window
+  UsersPage* users_ = nullptr;        // owned by the main window
+  GeneralPage* general_ = nullptr;    // owned by the main window
   CallListPage* callList_ = nullptr;  // owned by the main window
   std::shared_ptr<PushDispatch> pushes_ = std::make_shared<PushDispatch>();
   std::unique_ptr<PushListener> listener_;

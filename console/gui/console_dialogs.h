@@ -3,14 +3,15 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTextEdit>
+#include <QTimeEdit>
 #include <array>
 #include <functional>
-#include <QProgressBar>
-#include <QTimeEdit>
 
 #include "console/record_requests.h"
+#include "console/statistics_report.h"
 
 #include "console/gui/texted_dialog.h"
 
@@ -108,6 +109,8 @@ class ReportPeriodDialog : public TextedDialog {
   void ApplyKinds(const Session& session);
   QDateEdit* from() const { return from_; }
   QDateEdit* to() const { return to_; }
+  QComboBox* kind() const { return kind_; }
+  ReportSelection Selection() const;
 
  private:
   QDateEdit* from_;

@@ -47,6 +47,12 @@ class ConsoleUnderTest {
   std::vector<QUrl> opened;
   std::vector<QString> questions;  // Yes/No questions asked, answered with confirmAnswer
   bool confirmAnswer = true;
+  // What the folder picker and the save dialog answer ("" as cancelled), and how often each
+  // was asked.
+  QString chosenFolder;
+  QString chosenSaveFile;
+  int folderPicks = 0;
+  int saveDialogs = 0;
   std::chrono::milliseconds loginReadTimeout{5000};
   bool finished = false;
   std::unique_ptr<console::gui::ConsoleApp> app;
