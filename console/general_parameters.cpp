@@ -92,21 +92,7 @@ GeneralPageValues PageValuesOf(const Session& s) {
   p.autostart = s.autostart;
   p.startWithConsole = s.startWithConsole;
   p.trayOn = s.trayOn;
-  GeneralSettings& g = p.general;
-  g.recFolder = s.recFolder;
-  g.useDb = s.useDb;
-  g.dbFolder = s.dbFolder;
-  g.minLen = s.minLen;
-  g.keepDays = s.keepDays;
-  g.sizeLimit = s.sizeLimit;
-  g.numberMode = s.numberMode;
-  g.splitTransfers = s.splitTransfers;
-  g.logging = s.logging;
-  g.hiddenNumbers = s.hiddenNumbers;
-  g.tariffFolder = s.tariffFolder;
-  g.recFilter = s.recFilter;
-  g.excludeList = s.excludeList;
-  g.includeList = s.includeList;
+  p.general = GeneralSettingsOf(s);
   p.vbFormatItem = ItemOfFormat(s.vbCodecs, s.vbFormat);
   p.vaFormatItem = ItemOfFormat(s.vaCodecs, s.vaFormat);
   p.deviceItem = s.deviceSerials.empty() ? -1 : 0;
@@ -137,24 +123,10 @@ void ApplySave(Session& s, const GeneralPageValues& p, const SaveSettingsRequest
     s.deviceCtiKinds[static_cast<size_t>(p.deviceItem)] = p.ctiKindItem == 1;
   s.vbFormat = sent.fmt1;
   s.vaFormat = sent.fmt2;
-  const GeneralSettings& g = p.general;
-  s.recFolder = g.recFolder;
-  s.dbFolder = g.dbFolder;
-  s.tariffFolder = g.tariffFolder;
-  s.excludeList = g.excludeList;
-  s.includeList = g.includeList;
-  s.hiddenNumbers = g.hiddenNumbers;
-  s.minLen = g.minLen;
-  s.keepDays = g.keepDays;
-  s.sizeLimit = g.sizeLimit;
-  s.splitTransfers = g.splitTransfers;
-  s.logging = g.logging;
-  s.useDb = g.useDb;
+  TakeGeneralSettings(s, p.general);
   s.autostart = p.autostart;
   s.startWithConsole = p.startWithConsole;
   s.trayOn = p.trayOn;
-  s.recFilter = g.recFilter;
-  s.numberMode = g.numberMode;
 }
 
 }  // namespace sn::console

@@ -25,7 +25,7 @@ int StoredFormatTag(const std::string& path) {
   return static_cast<unsigned char>(bytes[20]) | static_cast<unsigned char>(bytes[21]) << 8;
 }
 
-TEST(SettingsSaveEndToEnd, ARunningManagerStoresItsNextCallInTheSavedFormat) {
+TEST(SettingsSaveEndToEnd, AFormatSavedFromTheConsolesPageReachesDataAndTheManagersNextCall) {
   InstallRoot root;
   root.WriteSettings([](SettingsData& d) {
     UserData admin;
