@@ -2,9 +2,9 @@
 #include <chrono>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "common/recording/cti_event_folder.h"
 #include "common/recording/cti_legs.h"
 #include "manager/manager_state.h"
 #include "platform/clock.h"
@@ -31,9 +31,6 @@ std::string CtiLogLine(const std::string& stamp, const PendingRegistration& regi
 class CtiTh : private CtiLegSink {
  public:
   static constexpr const char* kLogName = "SNCti.log";
-  static constexpr int kOpenAttempts = 100;
-  static constexpr int kDeleteAttempts = 10;
-  static constexpr std::chrono::milliseconds kRetryPause{100};
   // A leg must last longer than this to be entered.
   static constexpr std::chrono::milliseconds kShortestLeg{1000};
 
@@ -64,21 +61,15 @@ class CtiTh : private CtiLegSink {
 
  private:
   void DropRegistration(const std::string& line) override;
-  void ReadEventFile(const std::string& name);
-  void Rescan();
   void ExpirePending();
-  bool Pause(std::chrono::milliseconds d);
 
-  std::string folder_;
   std::string logPath_;
   CallLists& lists_;
   const SettingsCache& settings_;
   Clock& clock_;
   CtiLegBook book_;
   std::vector<PendingRegistration> pending_;
-  std::unique_ptr<FolderWatcher> watcher_;
-  std::stop_token stop_;
-  std::jthread thread_;
+  CtiEventFolder events_;  // last: its thread ends before the rest goes
 };
 
 }  // namespace sn::manager

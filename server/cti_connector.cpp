@@ -26,9 +26,11 @@ pid_t CtiConnector::Start() {
   return pid_;
 }
 
-void CtiConnector::Stop() {
+void CtiConnector::End() {
   if (pid_ < 0) return;
-  processes_.Terminate(pid_, grace_);
+  if (processes_.Terminate(pid_, grace_) == Processes::TerminateResult::kFailed)
+    log_.Write("Не удалось завершить " + std::string(kProgramName) + " (" + std::to_string(pid_) +
+               ")");
   pid_ = -1;
 }
 

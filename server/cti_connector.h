@@ -20,8 +20,9 @@ class CtiConnector {
 
   // `CtiProcess`: -1 when it could not be started (logged).
   pid_t Start();
-  // Ends the connector this started, when it runs.
-  void Stop();
+  // Leaving CTI mode: the kept process is ended (SIGTERM, then SIGKILL after the grace time)
+  // and none is kept any more.
+  void End();
   pid_t pid() const { return pid_; }
 
  private:

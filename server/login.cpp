@@ -2,13 +2,12 @@
 
 #include "common/protocol/message_codec.h"
 #include "common/settings/password_hash.h"
+#include "server/login_line_calls.h"
 #include "server/offered_codecs.h"
 #include "server/recorder_snapshot.h"
 
 namespace sn::server {
 namespace {
-
-constexpr std::chrono::milliseconds kLineTableWait{5000};
 
 // Holds one of the capped password checks.
 class PasswordCheckSlot {
@@ -62,17 +61,6 @@ void BuildCodecListsOnce(ServerState& state) {
   if (!state.codecList2) state.codecList2 = BuildCodecList(CodecList::kList2);
 }
 
-// The lines' call parts from the CTI line table; without the table's lock in time the lines
-// go out without them.
-void AttachCalls(ServerState& state, std::vector<LineStatusRecord>& lines) {
-  std::unique_lock lock(state.lineTableLock, std::defer_lock);
-  if (!lock.try_lock_for(kLineTableWait)) {
-    state.log.Write("Вход консоли: таблица линий CTI занята, состояние звонков не передано");
-    return;
-  }
-  for (LineStatusRecord& line : lines) line.call = FindLineCall(state.ctiLines, line.lineName);
-}
-
 // Called under dataLock, which guards the spool watcher's list.
 bool RecordingInProgress(ServerState& state, const std::string& serial, int channel) {
   return channel > 0 && channel < 256 &&
@@ -98,7 +86,7 @@ bool FillUnderDataLock(ServerState& state, const std::string& peer, const std::s
   MarkRecordings(recorders, [&](const std::string& serial, int channel) {
     return RecordingInProgress(state, serial, channel);
   });
-  if (state.settings.general.numberMode == 3) AttachCalls(state, recorders.lines);
+  if (state.settings.general.numberMode == 3) AddLineCalls(state, recorders.lines);
   reply.lines = std::move(recorders.lines);
   reply.general = state.settings.general;
   reply.fmt1 = HeldFormat(state.settings.fmt1, CodecList::kList1);

@@ -55,6 +55,11 @@ ServerApp::ServerApp(Options options) : options_(std::move(options)) {
   state_ = std::make_unique<ServerState>(
       ServerState::Paths{options_.installRoot, managerDir_, options_.ownFolder},
       ServiceLog(managerDir_), options_.limits, options_.pushes);
+  Processes& processes = options_.processes ? *options_.processes : SystemProcesses();
+  state_->cti = std::make_unique<CtiMode>(*state_, processes);
+  state_->switchCti = [this](bool ctiMode) {
+    state_->cti->Apply(ctiMode ? CtiMode::kCtiNumberMode : 0);
+  };
   ServiceControl* service = options_.service;
   if (!service) {
     ownService_ = MakeServiceControl(options_.installRoot, options_.registryFile);
@@ -80,7 +85,6 @@ ServerApp::StartResult ServerApp::Start() {
   state_->settingsFile.Load(state_->settings);  // a missing or damaged file is logged there
   LoadLanguages();
   dispatcher_ = std::make_unique<Dispatcher>(*state_);
-  state_->switchCti = [this](bool ctiMode) { SwitchCti(ctiMode); };
   AddRequestHandlers(*dispatcher_);
   workers_ = StartWatchers(*state_);
   StartCti();
@@ -139,33 +143,18 @@ void ServerApp::StartCti() {
     std::lock_guard lock(state_->dataLock);
     numberMode = state_->settings.general.numberMode;
   }
-  if (numberMode == 3) SwitchCti(true);
+  state_->cti->Apply(numberMode);
 }
 
-void ServerApp::SwitchCti(bool ctiMode) {
-  std::lock_guard lock(ctiLock_);
-  if (!ctiMode) {
-    ctiMonitor_.reset();
-    if (cti_) cti_->Stop();
-    cti_.reset();
-    return;
-  }
-  if (!ctiMonitor_) ctiMonitor_ = StartCtiMonitor(*state_);
-  if (cti_ && cti_->pid() > 0) return;
-  Processes& processes = options_.processes ? *options_.processes : SystemProcesses();
-  cti_ = std::make_unique<CtiConnector>(processes, options_.installRoot, options_.ownFolder,
-                                        state_->log);
-  cti_->Start();
+pid_t ServerApp::ctiPid() const {
+  return state_->cti->connectorPid();
 }
 
 void ServerApp::Stop() {
   if (listener_) listener_->Stop();
   listener_.reset();
   state_->live.StopAll();
-  {
-    std::lock_guard lock(ctiLock_);
-    ctiMonitor_.reset();
-  }
+  state_->cti->EndMonitor();
   workers_.clear();
   state_->pushes.Stop();
 }

@@ -11,7 +11,7 @@
 #include "platform/service_control.h"
 #include "platform/single_instance.h"
 #include "platform/tcp_server.h"
-#include "server/cti_connector.h"
+#include "server/cti_mode.h"
 #include "server/dispatcher.h"
 #include "server/server_parts.h"
 #include "server/server_state.h"
@@ -50,14 +50,12 @@ class ServerApp {
 
   ServerState& state() { return *state_; }
   uint16_t port() const { return listener_ ? listener_->port() : 0; }
-  pid_t ctiPid() const { return cti_ ? cti_->pid() : -1; }
+  pid_t ctiPid() const;
 
  private:
   void RestoreConsoles();
   void LoadLanguages();
   void StartCti();
-  // CTI mode entered or left: the monitor and the connector follow; never two of either.
-  void SwitchCti(bool ctiMode);
 
   Options options_;
   std::string managerDir_;
@@ -66,9 +64,6 @@ class ServerApp {
   SingleInstance instance_;
   std::unique_ptr<Dispatcher> dispatcher_;
   std::vector<std::unique_ptr<ServerWorker>> workers_;
-  std::mutex ctiLock_;  // taken inside dataLock, never the other way
-  std::unique_ptr<ServerWorker> ctiMonitor_;
-  std::unique_ptr<CtiConnector> cti_;
   std::unique_ptr<TcpServer> listener_;
 };
 

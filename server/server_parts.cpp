@@ -3,12 +3,13 @@
 #include "common/protocol/call_requests.h"
 #include "server/basic_requests.h"
 #include "server/call_query.h"
+#include "server/cti_thread.h"
 #include "server/data_thread.h"
-#include "server/live_requests.h"
-#include "server/thread_scan.h"
 #include "server/device_config.h"
+#include "server/live_requests.h"
 #include "server/login.h"
 #include "server/save_settings.h"
+#include "server/thread_scan.h"
 #include "server/user_admin.h"
 
 namespace sn::server {
@@ -30,8 +31,10 @@ std::vector<std::unique_ptr<ServerWorker>> StartWatchers(ServerState& state) {
   return workers;
 }
 
-std::unique_ptr<ServerWorker> StartCtiMonitor(ServerState&) {
-  return nullptr;
+std::unique_ptr<ServerWorker> StartCtiMonitor(ServerState& state) {
+  auto monitor = std::make_unique<CtiThread>(state);
+  monitor->Start();
+  return monitor;
 }
 
 }  // namespace sn::server

@@ -19,8 +19,8 @@ class ServerWorker {
 void AddRequestHandlers(Dispatcher& dispatcher);
 // The watchers, started after the settings and languages are loaded.
 std::vector<std::unique_ptr<ServerWorker>> StartWatchers(ServerState& state);
-// The CTI line monitor in CTI mode; null while there is none. Called with dataLock held (a
-// settings save entering CTI mode), so it must not take dataLock itself.
+// The CTI line monitor, started; CtiMode keeps it while numberMode is 3. Called with dataLock
+// held (a settings save entering CTI mode), so it must not take dataLock itself.
 std::unique_ptr<ServerWorker> StartCtiMonitor(ServerState& state);
 
 }  // namespace sn::server

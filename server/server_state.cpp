@@ -1,5 +1,7 @@
 #include "server/server_state.h"
 
+#include "server/cti_mode.h"
+
 namespace sn::server {
 
 ServerState::ServerState(Paths p, TextLog l, PasswordHashLimits limits,
@@ -12,5 +14,7 @@ ServerState::ServerState(Paths p, TextLog l, PasswordHashLimits limits,
       pushes(consoles, &log, pushOptions),
       live(listeners, spoolChanges, paths.managerDir + "/TempData", &log,
            {pushOptions.port, pushOptions.connectTimeout, pushOptions.writeTimeout}) {}
+
+ServerState::~ServerState() = default;
 
 }  // namespace sn::server

@@ -22,6 +22,8 @@
 
 namespace sn::server {
 
+class CtiMode;
+
 // What the data server's threads share. Locks, never nested the other way round:
 //  - dataLock (`DataLock`, no time-out): settings (the users among them), settingsFile, and
 //    what later handlers name (recordings in progress, call queries and record edits);
@@ -41,6 +43,7 @@ struct ServerState {
 
   ServerState(Paths paths, TextLog log, PasswordHashLimits limits,
               PushDelivery::Options pushOptions);
+  ~ServerState();
 
   const Paths paths;
   const TextLog log;
@@ -63,9 +66,6 @@ struct ServerState {
 
   // The registry store, the service's start type and the autorun entry; null: none (tests).
   std::unique_ptr<HostSettings> host;
-  // Starts (true) or ends (false) the CTI line monitor and the outside connector as CTI mode
-  // is entered or left; called with dataLock held. Empty: no CTI components (tests).
-  std::function<void(bool ctiMode)> switchCti;
 
   ConsoleList consoles;
   PushDelivery pushes;
@@ -75,6 +75,13 @@ struct ServerState {
 
   std::timed_mutex lineTableLock;
   CtiLineTable ctiLines;  // under lineTableLock
+
+  // Starts (true) or ends (false) the CTI line monitor and the outside connector as CTI mode
+  // is entered or left (cti->Apply); may be called with dataLock held. Empty: no CTI (tests).
+  std::function<void(bool ctiMode)> switchCti;
+  // The CTI line monitor and connector, switched with CTI mode; set by the server's
+  // start-up. Last, so that the monitor ends before what it uses goes.
+  std::unique_ptr<CtiMode> cti;
 };
 
 }  // namespace sn::server

@@ -91,9 +91,11 @@ class LoginTest : public ::testing::Test {
         Registry(rig_.registryFile()).WriteNumber(Registry::kServiceKey, "startwithconsole", 1));
     ASSERT_EQ(rig_.Start(), ServerApp::StartResult::kStarted);
     std::lock_guard lock(rig_.state().lineTableLock);
-    rig_.state().ctiLines = {{"E:101", "101", "5550001", 1},
-                             {"E:Склад", "102", "5550002", 1},
-                             {"E:101", "101", "5550003", 0}};
+    // "E:101" and "CO101" both name the line "101": the later row is the one shown.
+    for (const CtiLineCall& call : {CtiLineCall{"E:101", "1", "101", "5550001", true, true},
+                                    CtiLineCall{"E:Склад", "2", "102", "5550002", true, true},
+                                    CtiLineCall{"CO101", "3", "101", "5550003", true, false}})
+      rig_.state().ctiLines.Notify(call);
   }
 
   test::ServerRig rig_;
