@@ -98,6 +98,13 @@ TEST_F(ReportTest, AnswersPerExtensionAndPerTrunkLineFillTheReportRows) {
     }
   }
   EXPECT_EQ(page->view()->columnWidth(2), 95);
+  // Back from another page, the open report shows its caption again.
+  MainWindow* w = c.app->mainWindow();
+  emit w->linkClicked(MainWindow::Link::kGeneral);
+  EXPECT_EQ(w->windowTitle(), "SNConsole");
+  emit w->linkClicked(MainWindow::Link::kOpened);
+  EXPECT_EQ(w->currentPage(), MainWindow::Page::kCalls);
+  EXPECT_EQ(w->windowTitle(), "SNConsole - отчет за 01.03.2026 - 31.03.2026");
   EXPECT_FALSE(
       page->InsertPushedCall(MakeCallRow("x", "01.03.2026", "10:00:00", "", "", "", "", 0)));
 }
