@@ -33,6 +33,22 @@ UniqueFd OpenFileReadOnlyAt(int folderFd, const std::string& name) {
   return UniqueFd(::openat(folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
 }
 
+UniqueFd OpenRegularFileAt(int folderFd, const std::string& name, bool forWriting) {
+  const int access = forWriting ? O_RDWR : O_RDONLY;
+  UniqueFd fd(::openat(folderFd, name.c_str(), access | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+  struct stat st {};
+  if (!fd.ok() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return UniqueFd();
+  return fd;
+}
+
+bool RemoveRegularFileAt(int folderFd, const std::string& name) {
+  // unlinkat removes the entry itself, so a link swapped in after the test loses only the link.
+  struct stat st {};
+  if (::fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  if (!S_ISREG(st.st_mode)) return false;
+  return ::unlinkat(folderFd, name.c_str(), 0) == 0;
+}
+
 std::vector<std::string> ListFolderNames(int folderFd) {
   std::vector<std::string> names;
   const int fd = ::dup(folderFd);

@@ -32,6 +32,15 @@ UniqueFd OpenFolderAt(int parentFd, const std::string& name);
 // a FIFO; not-ok when it does not open.
 UniqueFd OpenFileReadOnlyAt(int folderFd, const std::string& name);
 
+// A regular file of an open folder opened for reading, or for reading and writing without
+// truncation: never through a symlink, never created, without waiting on a FIFO; not-ok
+// for anything that is not a regular file.
+UniqueFd OpenRegularFileAt(int folderFd, const std::string& name, bool forWriting);
+
+// Removes a regular file of an open folder; a symlink or any other kind of entry is left.
+// False when nothing was removed.
+bool RemoveRegularFileAt(int folderFd, const std::string& name);
+
 // The names in an open folder, "." and ".." left out, in the order the file system gives
 // them. The listing is read whole first, so changes to the folder do not disturb it.
 std::vector<std::string> ListFolderNames(int folderFd);

@@ -8,6 +8,7 @@
 
 #include "common/recording/recording_trailer.h"
 #include "common/text/text_codec.h"
+#include "server/trailer_variant.h"
 
 namespace sn::server {
 namespace {
@@ -64,15 +65,15 @@ std::optional<RecordingTags> ReadFmtLayout(int fd, uint64_t size, const char* he
   RecordingTags tags;
   tags.byteRate = U32At(head + kFmtByteRate);
   tags.keep = t[0] != kKeepAllowDelete;
-  const char at33 = t[32];
   const char at40 = t[kTrailerZeroPosition - 1];
-  if (at33 == 'I') {
+  const TrailerVariant variant = TrailerVariantOf(t);
+  if (variant == TrailerVariant::kShortNumber) {
     // An older trailer with a 28-character number: "ICMT" at 33, the slots shifted.
     tags.number = Slot(t, 5, 32);
     tags.extensions = Slot(t, 37, 64);
     tags.callerId = Slot(t, 69, 96);
     tags.comment = Slot(t, 101, 200);
-  } else if (at40 == 'I') {
+  } else if (variant == TrailerVariant::kSwapped) {
     // An older trailer with the comment and extension slots exchanged.
     tags.number = Slot(t, 5, 39);
     tags.extensions = Slot(t, 44, 71);

@@ -22,8 +22,8 @@ struct RecordingTags {
 
 // Reads the header and the tags of an open recording of `size` bytes, with a few
 // positioned reads; the audio is never read. Every layout the store may hold: the "fmt "
-// layout with its trailer in any of its three variants (told apart by trailer bytes 33 and
-// 40), and the older itemised layout. nullopt: the recording is not listed (shorter than
+// layout with its trailer in any of its three variants (TrailerVariantOf), and the older
+// itemised layout. nullopt: the recording is not listed (shorter than
 // its layout, a read error, a trailer without "NUM", an item running past the end of the
 // file).
 std::optional<RecordingTags> ReadRecordingTags(int fd, uint64_t size);

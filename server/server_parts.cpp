@@ -3,11 +3,14 @@
 #include "common/protocol/call_requests.h"
 #include "server/basic_requests.h"
 #include "server/call_query.h"
+#include "server/call_statistics.h"
 #include "server/cti_thread.h"
 #include "server/data_thread.h"
 #include "server/device_config.h"
+#include "server/idle_learning.h"
 #include "server/live_requests.h"
 #include "server/login.h"
+#include "server/record_operations.h"
 #include "server/save_settings.h"
 #include "server/thread_scan.h"
 #include "server/user_admin.h"
@@ -22,6 +25,9 @@ void AddRequestHandlers(Dispatcher& dispatcher) {
   AddDeviceConfiguration(dispatcher);
   dispatcher.Add(QueryCallsRequest::kLetter, ReadCallQuery);
   AddLiveRequests(dispatcher);
+  AddRecordOperations(dispatcher);
+  dispatcher.Add(LearnIdlePatternRequest::kLetter, ReadLearnIdlePattern);
+  dispatcher.Add(StatisticsRequest::kLetter, ReadStatistics);
 }
 
 std::vector<std::unique_ptr<ServerWorker>> StartWatchers(ServerState& state) {

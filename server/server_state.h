@@ -11,7 +11,9 @@
 #include "common/settings/settings_data.h"
 #include "common/settings/settings_file.h"
 #include "common/system/log_file.h"
+#include "platform/clock.h"
 #include "server/active_recordings.h"
+#include "server/busy_peers.h"
 #include "server/console_list.h"
 #include "server/cti_line_table.h"
 #include "server/host_settings.h"
@@ -72,6 +74,10 @@ struct ServerState {
   ListenerList listeners;
   SpoolChanges spoolChanges;  // what the spool watcher sees, for the live sessions
   LiveListening live;
+
+  // Every wait of a request ("p" between its looks for the learned pair); tests set a fake.
+  Clock* clock = &SystemClock();
+  BusyPeers learning;  // consoles with an idle-pattern learning running
 
   std::timed_mutex lineTableLock;
   CtiLineTable ctiLines;  // under lineTableLock

@@ -176,15 +176,23 @@ std::optional<std::string> DeviceTable::ReadWhole() const {
 }
 
 std::optional<int> DeviceTable::FindSlotOf(std::string_view serial) const {
-  if (serial.size() != slot::kSerialWidth) return std::nullopt;
+  const std::vector<int> slots = FindSlotsOf(serial);
+  if (slots.empty()) return std::nullopt;
+  return slots.front();
+}
+
+std::vector<int> DeviceTable::FindSlotsOf(std::string_view serial) const {
+  std::vector<int> slots;
+  if (serial.size() != slot::kSerialWidth) return slots;
   const auto whole = ReadWhole();
-  if (!whole) return std::nullopt;
+  if (!whole) return slots;
   for (int k = 0; k < info_.slots; ++k) {
     const size_t at = static_cast<size_t>(k) * info_.slotLength;
     if (at + info_.slotLength > whole->size()) break;
-    if (std::string_view(*whole).substr(at + slot::kSerial, slot::kSerialWidth) == serial) return k;
+    if (std::string_view(*whole).substr(at + slot::kSerial, slot::kSerialWidth) == serial)
+      slots.push_back(k);
   }
-  return std::nullopt;
+  return slots;
 }
 
 std::optional<int> DeviceTable::FindFreeSlot() const {

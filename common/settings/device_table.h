@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/clock.h"
 
@@ -88,6 +89,8 @@ class DeviceTable {
   // The slot whose serial field equals `serial` byte for byte; nullopt when there is none or
   // the table cannot be read.
   std::optional<int> FindSlotOf(std::string_view serial) const;
+  // Every such slot, in table order (a recorder can stand in two slots).
+  std::vector<int> FindSlotsOf(std::string_view serial) const;
   // The first free slot (see IsFreeSlot).
   std::optional<int> FindFreeSlot() const;
   // The whole table in one read-only open (shorter when the file is); nullopt when

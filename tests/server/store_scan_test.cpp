@@ -290,6 +290,8 @@ TEST_F(StoreScanTest, EveryTrailerVariantAndTheOlderLayoutAreRead) {
   t.ext = "101,102";
   Tags kept = t;
   kept.keep = 'N';
+  Tags iAt33 = t;  // its tags tell it from the short-number variant
+  iAt33.number = std::string(28, '7') + "I12";
   const std::string longComment(150, 'c');
   struct Case {
     const char* what;
@@ -307,6 +309,8 @@ TEST_F(StoreScanTest, EveryTrailerVariantAndTheOlderLayoutAreRead) {
        want("00:00:03", t.number, t.ext, t.callerId, t.comment, false, 0)},
       {"current kept, part 2", FmtRecording(CurrentTrailer(kept, 2)),
        want("00:00:03", t.number, t.ext, t.callerId, t.comment, true, 2)},
+      {"current, I at 33", FmtRecording(CurrentTrailer(iAt33)),
+       want("00:00:03", iAt33.number, t.ext, t.callerId, t.comment, false, 0)},
       {"swapped", FmtRecording(SwappedTrailer(t)),
        want("00:00:03", t.number, t.ext, t.callerId, t.comment, false, 0)},
       {"short number", FmtRecording(ShortNumberTrailer(kept)),
