@@ -63,4 +63,12 @@ bool AlreadyShown(const CallList& list, const CallRow& call) {
   return false;
 }
 
+bool AddPushedCall(CallList& list, const QueryState& query, const NewCallRecordPush& push) {
+  if (query.pending || list.reportMode) return false;
+  PushedCall call = PushedCallOf(push);
+  if (AlreadyShown(list, call.row) || !PushedCallMatches(call, query)) return false;
+  list.InsertPushed(std::move(call.row));
+  return true;
+}
+
 }  // namespace sn::console

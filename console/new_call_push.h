@@ -25,4 +25,9 @@ bool PushedCallMatches(const PushedCall& call, const QueryState& query);
 // The list already shows the call: one of its first six rows equals it in the seven columns.
 bool AlreadyShown(const CallList& list, const CallRow& call);
 
+// "a" for the open list of `query`: inserted where the list's sort puts it, unless the query
+// is still pending, the list shows a report or the call already, or the query would not have
+// found it. Whether it went in.
+bool AddPushedCall(CallList& list, const QueryState& query, const NewCallRecordPush& push);
+
 }  // namespace sn::console

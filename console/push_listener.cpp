@@ -39,6 +39,7 @@ uint16_t PushListener::port() const {
 void PushListener::Serve(TcpStream& connection) {
   if (options_.peerAllowed && !options_.peerAllowed(connection.PeerAddress())) return;
   const char letter = ReceiveCommandField(connection);
+  if (dispatch_->IsStream(letter)) server_->KeepOpen(connection);
   dispatch_->Dispatch(letter, connection);
 }
 

@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "common/protocol/message_codec.h"
@@ -19,6 +20,13 @@ class PushDispatch {
   using Handler = std::function<void(TcpStream& connection)>;
 
   void Add(char letter, Handler handler) { handlers_[letter] = std::move(handler); }
+  // A message that is a stream lasting as long as the sender goes on (live audio): its
+  // connection is not cut at the listener's whole-connection deadline.
+  void AddStream(char letter, Handler handler) {
+    Add(letter, std::move(handler));
+    streams_.insert(letter);
+  }
+  bool IsStream(char letter) const { return streams_.count(letter) != 0; }
 
   // A push answered by PushAck: the whole message is read, "1" goes back at once, and only
   // then `apply` runs (it should hand the message to the GUI thread). A message that does not
@@ -38,6 +46,7 @@ class PushDispatch {
 
  private:
   std::map<char, Handler> handlers_;
+  std::set<char> streams_;
 };
 
 // The console's listener: one message per connection, dispatched by its command letter.

@@ -104,6 +104,12 @@ size_t TcpServer::activeConnections() {
   return active_.size();
 }
 
+void TcpServer::KeepOpen(const TcpStream& connection) {
+  std::lock_guard lock(mu_);
+  for (auto& [id, a] : active_)
+    if (a.fd == connection.fd()) a.deadline = Steady::time_point::max();
+}
+
 void TcpServer::AcceptLoop() {
   for (;;) {
     pollfd p[2] = {{listenFd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};

@@ -48,6 +48,10 @@ class TcpServer {
 
   uint16_t port() const { return port_; }
   size_t activeConnections();
+  // From a handler: its connection is a stream that lasts as long as its peer sends, so the
+  // whole-connection deadline no longer applies to it (its reads and writes keep their
+  // time-outs, and Stop still ends it).
+  void KeepOpen(const TcpStream& connection);
 
  private:
   struct Active {

@@ -184,6 +184,11 @@ bool TcpStream::PeerHungUp() const {
   return p.revents != 0;
 }
 
+bool TcpStream::WaitReadable(Millis t) const {
+  if (fd_ < 0) return true;
+  return WaitFor(fd_, POLLIN | POLLRDHUP, Steady::now() + t);
+}
+
 void TcpStream::Close() {
   if (fd_ >= 0) {
     ::close(fd_);

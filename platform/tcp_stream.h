@@ -49,6 +49,9 @@ class TcpStream {
   // For a connection the peer only reads (a back-connection): true when the peer has closed
   // or reset it, or sent anything at all. Does not wait.
   bool PeerHungUp() const;
+  // Waits up to `t` until a read would not block: data came, or the peer closed or reset.
+  // Reads nothing, so a stream that is idle for long can be waited on in slices.
+  bool WaitReadable(Millis t) const;
 
   bool IsOpen() const { return fd_ >= 0; }
   int fd() const { return fd_; }

@@ -190,10 +190,9 @@ bool CallListPage::InsertPushedCall(CallRow call) {
 }
 
 bool CallListPage::ApplyNewCall(const NewCallRecordPush& push) {
-  if (!callListShown_ || query_.pending || list_.reportMode) return false;
-  PushedCall call = PushedCallOf(push);
-  if (AlreadyShown(list_, call.row) || !PushedCallMatches(call, query_)) return false;
-  return InsertPushedCall(std::move(call.row));
+  if (!callListShown_ || !AddPushedCall(list_, query_, push)) return false;
+  Refresh();
+  return true;
 }
 
 void CallListPage::RegisterPushes(PushDispatch& dispatch) {

@@ -25,6 +25,7 @@
 #include "console/gui/term_signal.h"
 #include "console/gui/users_page.h"
 #include "console/language_choice.h"
+#include "console/live_push.h"
 #include "console/peer_check.h"
 #include "console/session_exit.h"
 #include "platform/single_instance.h"
@@ -93,6 +94,8 @@ ConsoleApp::ConsoleApp(ConsoleEnvironment environment)
   pageEnv.listenStopped = [this] { live_->Stop(); };
   devices_ = new DevicesPage(session_, std::move(pageEnv));
   main_->SetPage(MainWindow::Page::kDevices, devices_);
+  devices_->RegisterPushes(*pushes_);
+  AddLiveAudio(*pushes_, *live_);
   UsersPageEnvironment usersEnv;
   usersEnv.server = server;
   usersEnv.showMessage = env_.showMessage;
@@ -167,7 +170,8 @@ ConsoleApp::ConsoleApp(ConsoleEnvironment environment)
 }
 
 ConsoleApp::~ConsoleApp() {
-  listener_.reset();  // no push reaches a page being destroyed
+  live_->Terminate();  // a live run waiting for the device lets its connection go
+  listener_.reset();   // no push reaches a page being destroyed
   if (loginThread_ != nullptr) loginThread_->wait();
   session_.WipePassword();
 }
@@ -293,6 +297,7 @@ void ConsoleApp::Shutdown() {
   if (shutDown_) return;
   shutDown_ = true;
   if (loginThread_ != nullptr) loginThread_->wait();
+  live_->Terminate();
   if (listener_) listener_->Stop();
   const ExitReport report =
       EndSession(session_, env_.serverPort, env_.configFolder, env_.leaveTimeout);

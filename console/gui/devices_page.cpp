@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "common/protocol/call_requests.h"
 #include "console/gui/gui_text.h"
 #include "console/gui/pictures.h"
+#include "console/gui/push_on_gui.h"
 #include "console/line_model.h"
 
 namespace sn::console::gui {
@@ -351,6 +353,24 @@ bool DevicesPage::ApplyLineCallInfo(const LineCallInfoPush& push) {
   if (!console::ApplyLineCallInfo(s_, push)) return false;
   Redraw();
   return true;
+}
+
+void DevicesPage::RegisterPushes(PushDispatch& dispatch) {
+  AddPushOnGui<DeviceStatusPush>(dispatch, this,
+                                 [this](const DeviceStatusPush& p) { ApplyDeviceStatus(p); });
+  AddPushOnGui<RecordingStartedPush>(
+      dispatch, this, [this](const RecordingStartedPush& p) { ApplyRecordingStarted(p); });
+  AddPushOnGui<RecordingFinishedPush>(
+      dispatch, this, [this](const RecordingFinishedPush& p) { ApplyRecordingFinished(p); });
+  AddPushOnGui<LineCallInfoPush>(dispatch, this, [this](const LineCallInfoPush& p) {
+    PlaceCallInfo(p, env_.callInfoAttempts);
+  });
+}
+
+void DevicesPage::PlaceCallInfo(const LineCallInfoPush& push, int attemptsLeft) {
+  if (ApplyLineCallInfo(push) || attemptsLeft <= 1) return;  // placed, or dropped at last
+  QTimer::singleShot(env_.callInfoRetry, this,
+                     [this, push, attemptsLeft] { PlaceCallInfo(push, attemptsLeft - 1); });
 }
 
 void DevicesPage::RunRequest(std::function<void()> work, std::function<void(bool ok)> done) {

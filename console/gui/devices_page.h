@@ -1,5 +1,6 @@
 #pragma once
 #include <QTableWidget>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "console/gui/device_panel.h"
 #include "console/gui/request_runner.h"
 #include "console/line_model.h"
+#include "console/push_listener.h"
 #include "console/server_requests.h"
 
 class QScrollArea;
@@ -25,6 +27,9 @@ struct DevicesPageEnvironment {
   // run's end) and stops (on the GUI thread); the audio player follows these.
   std::function<void(Family family)> listenStarting;
   std::function<void()> listenStopped;
+  // "c" may overtake the "b" of its line: it is tried this often, this far apart.
+  int callInfoAttempts = 8;
+  std::chrono::milliseconds callInfoRetry{500};
 };
 
 // The devices and lines page: the line grid with one row per line, and beside it one panel
@@ -45,6 +50,9 @@ class DevicesPage : public ConsolePage {
   void ApplyRecordingFinished(const RecordingEventPush& push);
   // False while the call's line is not recording yet; the listener tries again.
   bool ApplyLineCallInfo(const LineCallInfoPush& push);
+  // "h", "b", "d" and "c" from the listener, each applied on the GUI thread after its
+  // acknowledgement; "c" tried again until its line records or its attempts run out.
+  void RegisterPushes(PushDispatch& dispatch);
 
   // The listening toggle of a row, as a click on its ON-LINE cell.
   void ToggleListen(int row);
@@ -62,6 +70,7 @@ class DevicesPage : public ConsolePage {
   void OnDetect(const QString& serial);
   void OnSave(const QString& serial);
   DevicePanel* PanelOf(const std::string& serial) const;
+  void PlaceCallInfo(const LineCallInfoPush& push, int attemptsLeft);
   // Runs `work` on a worker; `done` on the GUI thread with whether it ran without error.
   void RunRequest(std::function<void()> work, std::function<void(bool ok)> done);
 

@@ -4,6 +4,7 @@
 
 #include <QHeaderView>
 
+#include "common/protocol/message_codec.h"
 #include "console/line_model.h"
 #include "gui_harness.h"
 #include "login_reply_fixture.h"
@@ -32,6 +33,7 @@ struct PageUnderTest {
     env.server = [this] { return ServerAddress{"127.0.0.1", port}; };
     env.showMessage = [this](QWidget*, const QString& text) { messages.push_back(text); };
     env.confirm = [this](QWidget*, const QString&, const QString&) { return answerYes; };
+    env.callInfoRetry = std::chrono::milliseconds(10);
     page = std::make_unique<DevicesPage>(session, env);
     page->resize(980, 700);
     page->ShowSession(session);
@@ -176,6 +178,29 @@ TEST(DevicesPage, ListeningFollowsTheRightAndAFailedStartIsUndone) {
   EXPECT_EQ(t.session.listenRow, -1);
   ASSERT_FALSE(t.messages.empty());
   EXPECT_EQ(t.messages.back().toStdString(), t.session.Text(145));
+}
+
+TEST(DevicesPage, CallInfoThatOvertakesItsRecordingPushIsPlacedOnceTheLineRecords) {
+  PageUnderTest t({kVb});
+  t.session.lineRows[1].name = "Город 2";
+  auto dispatch = std::make_shared<PushDispatch>();
+  t.page->RegisterPushes(*dispatch);
+  PushListener listener({}, dispatch);
+  listener.Start();
+  const auto push = [&](const auto& message) {
+    TcpStream s = TcpStream::Connect("127.0.0.1", listener.port(), std::chrono::seconds(2));
+    const std::string bytes = EncodeMessage(message);
+    s.WriteAll(bytes.data(), bytes.size());
+    s.SetReadTimeout(std::chrono::seconds(5));
+    char ack = 0;
+    s.ReadExactly(&ack, 1);
+    return ack;
+  };
+  // Both are acknowledged before the GUI thread applies either.
+  EXPECT_EQ(push(LineCallInfoPush{"Город 2", "", "101", true}), '1');
+  EXPECT_EQ(push(RecordingStartedPush{{kVb, "2"}}), '1');
+  ASSERT_TRUE(PumpUntil([&] { return t.session.lineRows[1].extension == "101"; }));
+  EXPECT_EQ(t.page->grid()->item(1, 5)->text().toStdString(), t.session.Text(22) + " ...");
 }
 
 }  // namespace

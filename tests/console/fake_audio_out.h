@@ -2,6 +2,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "console/audio_out.h"
@@ -15,6 +16,7 @@ class FakeAudioOut : public console::AudioOut {
   bool Open(const console::AudioOutFormat& format, std::chrono::milliseconds) override {
     std::lock_guard lock(mu_);
     formats.push_back(format);
+    openedOn = std::this_thread::get_id();
     reset_ = false;
     return opens;
   }
@@ -38,6 +40,15 @@ class FakeAudioOut : public console::AudioOut {
     std::lock_guard lock(mu_);
     return blocks.size();
   }
+  // Waits (bounded) until the device has been given `n` blocks.
+  bool WaitForBlocks(size_t n, std::chrono::milliseconds bound = std::chrono::seconds(15)) {
+    std::unique_lock lock(mu_);
+    return changed_.wait_for(lock, bound, [&] { return blocks.size() >= n; });
+  }
+  std::vector<std::string> Blocks() {
+    std::lock_guard lock(mu_);
+    return blocks;
+  }
 
   bool opens = true;
   bool hold = false;
@@ -45,6 +56,7 @@ class FakeAudioOut : public console::AudioOut {
   std::vector<std::string> blocks;
   int resets = 0;
   int closes = 0;
+  std::thread::id openedOn;  // the thread the run opened the device on
 
  private:
   std::mutex mu_;

@@ -97,6 +97,7 @@ console::gui::ConsoleEnvironment ConsoleUnderTest::Environment() {
   env.loginReadTimeout = loginReadTimeout;
   env.connectTimeout = std::chrono::milliseconds(2000);
   env.leaveTimeout = std::chrono::milliseconds(2000);
+  if (makeAudioOut) env.makeAudioOut = makeAudioOut;
   return env;
 }
 
