@@ -141,8 +141,6 @@ CallRow RowOfPart(const std::string& lineName, const std::string& date,
 
 namespace {
 
-constexpr size_t kMostIdleConnections = 16;
-
 std::string DatabasePath(const std::string& dbFolder) {
   std::string path = dbFolder;
   if (!path.empty() && path.back() != '/') path += '/';
@@ -151,63 +149,100 @@ std::string DatabasePath(const std::string& dbFolder) {
 
 }  // namespace
 
-Database SqliteCallRowSink::Take(const std::string& path) {
-  {
-    std::lock_guard lock(mu_);
-    for (auto it = idle_.begin(); it != idle_.end(); ++it) {
-      if (it->path() != path) continue;
-      Database db = std::move(*it);
-      idle_.erase(it);
-      return db;
-    }
-  }
-  return Database::Open(path);
+SqliteCallRowSink::Connection& SqliteCallRowSink::ConnectionTo(const std::string& path) {
+  // A folder no longer in the settings gives up its connection.
+  if (connection_ && connection_->db.path() != path) connection_.reset();
+  if (!connection_) connection_ = std::make_unique<Connection>(Database::Open(path));
+  return *connection_;
 }
 
-void SqliteCallRowSink::GiveBack(Database db) {
-  std::lock_guard lock(mu_);
-  // Connections of a folder no longer in the settings go first.
-  std::erase_if(idle_, [&](const Database& d) { return d.path() != db.path(); });
-  if (idle_.size() < kMostIdleConnections) idle_.push_back(std::move(db));
+void SqliteCallRowSink::EndTurn(const std::vector<Request*>& batch) {
+  {
+    std::lock_guard lock(mu_);
+    for (Request* r : batch) r->done = true;
+    writing_ = false;
+  }
+  turnCv_.notify_all();
+}
+
+void SqliteCallRowSink::Write(const std::vector<Request*>& batch) {
+  try {
+    Connection& c = ConnectionTo(batch.front()->path);
+    Transaction tx(c.db);
+    for (Request* r : batch) {
+      c.db.Exec("SAVEPOINT recording");
+      try {
+        for (const CallRow& row : *r->rows) c.table.Insert(row);
+      } catch (const std::exception& e) {
+        r->error = e.what();
+        c.db.Exec("ROLLBACK TO recording");
+      }
+      c.db.Exec("RELEASE recording");
+    }
+    tx.Commit();
+  } catch (const std::exception& e) {
+    // Nothing of the batch is in: every recording of it is tried again.
+    for (Request* r : batch)
+      if (r->error.empty()) r->error = e.what();
+    connection_.reset();
+  }
 }
 
 bool SqliteCallRowSink::Insert(const std::string& dbFolder, const std::vector<CallRow>& rows) {
   if (rows.empty()) return true;
-  try {
-    Database db = Take(DatabasePath(dbFolder));
-    {
-      CallsTable table(db);
-      Transaction tx(db);
-      for (const CallRow& row : rows) table.Insert(row);
-      tx.Commit();
+  Request request;
+  request.path = DatabasePath(dbFolder);
+  request.rows = &rows;
+  std::vector<Request*> batch;
+  {
+    std::unique_lock lock(mu_);
+    queue_.push_back(&request);
+    turnCv_.wait(lock, [&] { return request.done || !writing_; });
+    if (!request.done) {
+      // Not written by another meanwhile: this worker writes for every recording queued for
+      // the same database.
+      writing_ = true;
+      for (auto it = queue_.begin(); it != queue_.end();) {
+        if ((*it)->path == request.path) {
+          batch.push_back(*it);
+          it = queue_.erase(it);
+        } else {
+          ++it;
+        }
+      }
     }
-    GiveBack(std::move(db));
-    return true;
-  } catch (const std::exception& e) {
-    log_.Write(" Ошибка базы данных: " + std::to_string(rows.size()) + " строк(и) " +
-               BlankControlCharacters(rows.front().co) + " " + rows.front().date + " " +
-               rows.front().time + " не записаны: " + BlankControlCharacters(e.what()));
-    return false;
   }
+  if (!batch.empty()) {
+    Write(batch);
+    EndTurn(batch);
+  }
+  if (request.error.empty()) return true;
+  log_.Write(" Ошибка базы данных: " + std::to_string(rows.size()) + " строк(и) " +
+             BlankControlCharacters(rows.front().co) + " " + rows.front().date + " " +
+             rows.front().time + " не записаны: " + BlankControlCharacters(request.error));
+  return false;
 }
 
 bool SqliteCallRowSink::Contains(const std::string& dbFolder, const CallRow& row) {
-  try {
-    Database db = Take(DatabasePath(dbFolder));
-    bool found = false;
-    {
-      Statement q = db.Prepare(
-          "SELECT 1 FROM calls WHERE CO = ? AND DATE = ? AND TIME = ? AND LENGTH = ? AND "
-          "EXT = ? AND IEXT = ? AND NUMBER = ? LIMIT 1");
-      q.BindText(1, row.co).BindText(2, row.date).BindText(3, row.time).BindText(4, row.length);
-      q.BindText(5, row.ext).BindInt64(6, row.iext).BindText(7, row.number);
-      found = q.Step();
-    }
-    GiveBack(std::move(db));
-    return found;
-  } catch (const std::exception&) {
-    return false;
+  {
+    std::unique_lock lock(mu_);
+    turnCv_.wait(lock, [this] { return !writing_; });
+    writing_ = true;
   }
+  bool found = false;
+  try {
+    Connection& c = ConnectionTo(DatabasePath(dbFolder));
+    Statement q = c.db.Prepare(
+        "SELECT 1 FROM calls WHERE CO = ? AND DATE = ? AND TIME = ? AND LENGTH = ? AND "
+        "EXT = ? AND IEXT = ? AND NUMBER = ? LIMIT 1");
+    q.BindText(1, row.co).BindText(2, row.date).BindText(3, row.time).BindText(4, row.length);
+    q.BindText(5, row.ext).BindInt64(6, row.iext).BindText(7, row.number);
+    found = q.Step();
+  } catch (const std::exception&) {
+    connection_.reset();
+  }
+  EndTurn({});
+  return found;
 }
 
 }  // namespace sn::manager

@@ -1,5 +1,8 @@
 #pragma once
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -56,9 +59,15 @@ class CallRowSink {
   virtual bool Contains(const std::string& dbFolder, const CallRow& row) = 0;
 };
 
-// "Records.mdb" in dbFolder (never created); all rows of a recording in one short transaction.
-// Connections are kept open between recordings, at most one per worker at a time; one that
-// failed is closed. A database that cannot be reached or refuses the rows is logged.
+// "Records.mdb" in dbFolder (never created). The workers share one connection, kept open with
+// its insert prepared, and one of them at a time writes: the rows of the recordings that queue
+// meanwhile go together in its next short transaction, each recording's rows in a savepoint of
+// their own, so that a recording's rows are entered whole or not at all and one that is refused
+// does not hold back the others. Insert returns only once its rows are committed. A worker
+// waiting here is woken when the commit before it is done, instead of backing off in SQLite's
+// busy handler as separate connections would; only another program's hold on the database is
+// waited for there (its busy time-out). A connection that failed is closed; a database that
+// cannot be reached or refuses the rows is logged.
 class SqliteCallRowSink : public CallRowSink {
  public:
   explicit SqliteCallRowSink(ManagerLog& log) : log_(log) {}
@@ -66,12 +75,32 @@ class SqliteCallRowSink : public CallRowSink {
   bool Contains(const std::string& dbFolder, const CallRow& row) override;
 
  private:
-  Database Take(const std::string& path);
-  void GiveBack(Database db);
+  struct Connection {
+    explicit Connection(Database opened) : db(std::move(opened)), table(db) {}
+    Database db;
+    CallsTable table;  // prepared on db, finalized before it
+  };
+  // One recording's rows, waiting on the stack of its worker until they are written.
+  struct Request {
+    std::string path;
+    const std::vector<CallRow>* rows = nullptr;
+    bool done = false;
+    std::string error;  // empty when entered
+  };
+  // The open connection to `path`, opened when there is none or it is another file's; only
+  // the one writer uses it.
+  Connection& ConnectionTo(const std::string& path);
+  // Enters the rows of `batch` (all of one database) in one transaction; sets each error.
+  void Write(const std::vector<Request*>& batch);
+  // Marks `batch` written and gives up the connection.
+  void EndTurn(const std::vector<Request*>& batch);
 
   ManagerLog& log_;
-  std::mutex mu_;
-  std::vector<Database> idle_;  // open connections not in use
+  std::mutex mu_;  // guards the queue and the turn
+  std::condition_variable turnCv_;
+  bool writing_ = false;        // someone has the connection
+  std::deque<Request*> queue_;  // rows not yet taken by a writer
+  std::unique_ptr<Connection> connection_;
 };
 
 }  // namespace sn::manager

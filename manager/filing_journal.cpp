@@ -138,13 +138,10 @@ std::optional<FilingJournal> ParseJournal(std::string_view text) {
   return j;
 }
 
-bool WriteJournal(const std::string& tempData, const std::string& spoolName,
-                  const FilingJournal& journal) {
-  const std::string path = PathOf(tempData, spoolName);
-  const std::string temp = tempData + "/." + JournalName(spoolName) + std::string(kTmp);
-  const std::string text = JournalText(journal);
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
+namespace {
+
+// Writes `text` to a file just opened; closes it. False with errno set.
+bool WriteAndClose(int fd, const std::string& text) {
   size_t done = 0;
   while (done < text.size()) {
     const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
@@ -152,19 +149,44 @@ bool WriteJournal(const std::string& tempData, const std::string& spoolName,
     if (n <= 0) {
       const int err = n < 0 ? errno : ENOSPC;
       ::close(fd);
-      ::unlink(temp.c_str());
       errno = err;
       return false;
     }
     done += static_cast<size_t>(n);
   }
-  if (::close(fd) != 0 || ::rename(temp.c_str(), path.c_str()) != 0) {
+  return ::close(fd) == 0;
+}
+
+}  // namespace
+
+bool WriteJournal(const std::string& tempData, const std::string& spoolName,
+                  const FilingJournal& journal) {
+  const std::string path = PathOf(tempData, spoolName);
+  const std::string temp = tempData + "/." + JournalName(spoolName) + std::string(kTmp);
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  if (!WriteAndClose(fd, JournalText(journal)) || ::rename(temp.c_str(), path.c_str()) != 0) {
     const int err = errno;
     ::unlink(temp.c_str());
     errno = err;
     return false;
   }
   return true;
+}
+
+bool CreateJournal(const std::string& tempData, const std::string& spoolName,
+                   const FilingJournal& journal) {
+  const std::string path = PathOf(tempData, spoolName);
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    // What is there under its name is no journal: it is replaced.
+    return errno == EEXIST && WriteJournal(tempData, spoolName, journal);
+  }
+  if (WriteAndClose(fd, JournalText(journal))) return true;
+  const int err = errno;
+  ::unlink(path.c_str());
+  errno = err;
+  return false;
 }
 
 std::optional<FilingJournal> ReadJournal(const std::string& tempData,

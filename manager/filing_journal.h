@@ -45,6 +45,13 @@ std::optional<FilingJournal> ParseJournal(std::string_view text);
 // journal or the new one. False with errno set when it could not be written.
 bool WriteJournal(const std::string& tempData, const std::string& spoolName,
                   const FilingJournal& journal);
+// The first journal of a recording, while none that reads is there: written under its own name
+// at once, which spares the spool folder a rename per recording. A kill while it is written
+// leaves a journal that does not read, which counts as none, and the recording is still in the
+// spool then, so it is filed from the start. What is already there under that name is replaced
+// as WriteJournal does. False with errno set when it could not be written.
+bool CreateJournal(const std::string& tempData, const std::string& spoolName,
+                   const FilingJournal& journal);
 // nullopt when there is none (or it is not a regular file, or unreadable).
 std::optional<FilingJournal> ReadJournal(const std::string& tempData, const std::string& spoolName);
 void RemoveJournal(const std::string& tempData, const std::string& spoolName);

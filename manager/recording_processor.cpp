@@ -204,7 +204,7 @@ ProcessResult FileRecordingProcessor::Process(const RecordingJob& job) {
         if (inode == 0) return ProcessResult::kDone;  // gone meanwhile, or no longer a file
         call.journal.units = {FilingUnit{job.spoolName, call.size, inode, 0, -1}};
       }
-      SaveJournal(job.spoolName, call);
+      SaveJournal(job.spoolName, call, true);  // none that reads is there yet
       Reached("journal");
     }
   }
@@ -231,8 +231,12 @@ ProcessResult FileRecordingProcessor::Process(const RecordingJob& job) {
   return Finish(job, stored);
 }
 
-void FileRecordingProcessor::SaveJournal(const std::string& spoolName, const Call& call) {
-  if (WriteJournal(env_.managerDir + "/TempData", spoolName, call.journal)) return;
+void FileRecordingProcessor::SaveJournal(const std::string& spoolName, const Call& call,
+                                         bool first) {
+  const std::string tempData = env_.managerDir + "/TempData";
+  if (first ? CreateJournal(tempData, spoolName, call.journal)
+            : WriteJournal(tempData, spoolName, call.journal))
+    return;
   const int err = errno;
   // Filing goes on: only a kill before it ends would lose what the journal holds.
   std::lock_guard lock(pendingMutex_);

@@ -101,7 +101,8 @@ class FileRecordingProcessor final : public RecordingProcessor {
   Step AnnounceAndEnter(const ManagerSettings& s, const SpoolFields& f, const std::string& key,
                         const std::string& lineName, const std::string& start, int64_t seconds,
                         const std::string& tagText, const std::vector<CallRow>& rows, bool fresh);
-  void SaveJournal(const std::string& spoolName, const Call& call);
+  // `first`: the recording has no journal that reads yet.
+  void SaveJournal(const std::string& spoolName, const Call& call, bool first = false);
   void Reached(const char* step) {
     if (env_.onStep) env_.onStep(step);
   }

@@ -76,26 +76,27 @@ NamedMutex::~NamedMutex() {
 int NamedMutex::OpenLockFile() const {
   if (path_.empty()) return -1;
   const mode_t mode = machineWide_ ? 0660 : 0600;
-  for (int attempt = 0; attempt < 2; ++attempt) {
+  bool folderMade = false;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    // The file is there but for the first lock of a name: it is opened first.
+    int fd = open(path_.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    // flock works on a descriptor opened for reading only.
+    if (fd < 0 && errno == EACCES) fd = open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd >= 0 || errno != ENOENT) return fd;
     // The creator sets the mode itself, past its umask, so other users of the group can lock.
-    int fd = open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+    fd = open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
     if (fd >= 0) {
       fchmod(fd, mode);
       return fd;
     }
-    if (errno == EEXIST) {
-      fd = open(path_.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
-      // flock works on a descriptor opened for reading only.
-      if (fd < 0 && errno == EACCES) fd = open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-      if (fd >= 0 || errno != ENOENT) return fd;
-      continue;  // deleted between the two opens
-    }
-    if (errno != ENOENT || !machineWide_ || attempt > 0) return -1;
+    if (errno == EEXIST) continue;  // made by another between the two opens
+    if (errno != ENOENT || !machineWide_ || folderMade) return -1;
     if (mkdir(folder_.c_str(), 0770) == 0) {
       chmod(folder_.c_str(), 0770);
     } else if (errno != EEXIST) {
       return -1;
     }
+    folderMade = true;
   }
   return -1;
 }

@@ -46,15 +46,23 @@ PlayNoticeWriter::Result PlayNoticeWriter::Write(const std::string& notice, int*
   if (++counter_ == 90) counter_ = 0;
   if (numberUsed) *numberUsed = counter_;
   const std::string path = tempDataDir_ + "/" + kPlayNoticePrefix + std::to_string(counter_);
-  // A notice replaces a file of its name, never what a link of that name points at.
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+  // A notice is written over an old file of its name in place: cutting that back first would
+  // make the file system write its blocks out with the next commit of its journal, which every
+  // database commit beside it then waits for. The old file is opened without O_CREAT, which
+  // would lock the spool folder against the other writers in it. A link of that name is
+  // replaced, never followed.
+  int fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0 && errno == ENOENT)
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0 && errno == ELOOP && ::unlink(path.c_str()) == 0)
     fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return Result::kNotWritten;
-  const ssize_t n = ::write(fd, notice.data(), notice.size());
+  const ssize_t n = ::pwrite(fd, notice.data(), notice.size(), 0);
+  // What an old, longer file held past the notice goes.
+  const bool cut = ::ftruncate(fd, static_cast<off_t>(notice.size())) == 0;
   const bool closed = ::close(fd) == 0;
-  return n == static_cast<ssize_t>(notice.size()) && closed ? Result::kWritten
-                                                            : Result::kNotWritten;
+  return n == static_cast<ssize_t>(notice.size()) && cut && closed ? Result::kWritten
+                                                                   : Result::kNotWritten;
 }
 
 }  // namespace sn

@@ -254,16 +254,23 @@ void DevicesPage::ToggleListen(int r) {
     Redraw();
     return stop();
   }
-  if (s_.listenRow != -1) {
-    s_.listenRow = -1;
-    stop();
+  if (!s_.MayListenOnline()) {
+    if (s_.listenRow != -1) {
+      s_.listenRow = -1;
+      stop();
+    }
+    return Redraw();
   }
-  if (!s_.MayListenOnline()) return Redraw();
+  // Moving from one line to another: the "s" goes before the "l" on the same worker, so the
+  // server never stops the stream the "l" has just moved to the new line.
+  const bool stopFirst = s_.listenRow != -1;
+  if (stopFirst && env_.listenStopped) env_.listenStopped();
   s_.listenRow = r;
   Redraw();
   RunRequest(
-      [to, m = ListenRequestOf(s_, r), family = FamilyOf(s_.lineSerials[r]),
+      [to, stopFirst, m = ListenRequestOf(s_, r), family = FamilyOf(s_.lineSerials[r]),
        starting = env_.listenStarting] {
+        if (stopFirst) AskServer<StopListenReply>(to, StopListenRequest{});
         if (starting) starting(family);
         SendRequest(to, m);
       },

@@ -83,6 +83,16 @@ TEST(PlayNotice, ALinkUnderANoticesNameIsReplacedNotFollowed) {
   EXPECT_EQ(test::ReadWholeFile(dir / "play1"), std::string(260, 'x'));
 }
 
+// An unread notice of the same name is written over: what it held past the new one goes.
+TEST(PlayNotice, AnOldFileUnderANoticesNameHoldsOnlyTheNewNotice) {
+  test::TempDir dir;
+  InProcessLock lock;
+  PlayNoticeWriter writer(dir.path(), lock);
+  test::WriteWholeFile(dir / "play1", std::string(300, 'o'));
+  ASSERT_EQ(writer.Write(std::string(260, 'x')), PlayNoticeWriter::Result::kWritten);
+  EXPECT_EQ(test::ReadWholeFile(dir / "play1"), std::string(260, 'x'));
+}
+
 TEST(PlayNotice, WithoutTheLockNothingIsWrittenAndTheCounterStays) {
   test::TempDir dir;
   NeverFreeLock busy;

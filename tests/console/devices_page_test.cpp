@@ -167,6 +167,20 @@ TEST(DevicesPage, ListeningFollowsTheRightAndAFailedStartIsUndone) {
   EXPECT_TRUE(t.Idle());
   EXPECT_EQ(t.session.listenRow, -1);
 
+  // Moving straight to another line stops the old stream before asking for the new one.
+  t.page->ToggleListen(1);
+  ASSERT_TRUE(t.server.WaitForRequests('l', 2));
+  t.page->ToggleListen(3);
+  ASSERT_TRUE(t.server.WaitForRequests('l', 3));
+  EXPECT_TRUE(t.Idle());
+  EXPECT_EQ(t.session.listenRow, 3);
+  std::string order;
+  for (const FakeDataServer::Request& r : t.server.Requests()) order += r.bytes.substr(0, 1);
+  EXPECT_EQ(order.substr(order.size() - 3), "lsl");
+  t.page->ToggleListen(3);
+  ASSERT_TRUE(t.server.WaitForRequests('s', 3));
+  EXPECT_TRUE(t.Idle());
+
   t.session.isAdmin = false;  // without the on-line right nothing starts
   t.page->ToggleListen(1);
   EXPECT_EQ(t.session.listenRow, -1);

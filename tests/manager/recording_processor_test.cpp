@@ -489,6 +489,26 @@ TEST_F(ProcessorTest, ASpoolFileEndingWithItsTrailerIsNotExtendedAgain) {
   EXPECT_EQ(test::ReadWholeFile(DayFolder() + "/Line101530.wav").size(), 44u + 2 * 8000 + 200);
 }
 
+// A kill while the first journal was written leaves one that does not read: the recording,
+// still in the spool, is filed from the start, once, with its row, and that journal replaced.
+TEST_F(ProcessorTest, AFirstJournalCutShortCountsAsNone) {
+  for (const char* torn : {"", "line\tLine\nvb\t1\nnum"}) {
+    SCOPED_TRACE(torn);
+    const RecordingJob job = Spool(kVb, "2", 44 + 2 * 8000, "Line");
+    const std::string journal = managerDir + "/TempData/" + JournalName(job.spoolName);
+    test::WriteWholeFile(journal, torn);
+    ASSERT_EQ(processor.Process(job), ProcessResult::kDone);
+    EXPECT_EQ(test::ListFolder(DayFolder()), std::vector<std::string>{"Line101530.wav"});
+    EXPECT_EQ(test::ReadWholeFile(DayFolder() + "/Line101530.wav").size(), 44u + 2 * 8000 + 200);
+    EXPECT_FALSE(test::FileExists(journal));
+    EXPECT_FALSE(test::FileExists(SpoolPath(job)));
+    EXPECT_EQ(Rows().size(), 1u);
+    ::unlink((DayFolder() + "/Line101530.wav").c_str());
+    Database db = Database::Open(root / "db/Records.mdb");
+    db.Exec("DELETE FROM calls");
+  }
+}
+
 // No room in the store for a converted file: the recording waits in the spool as it was, and is
 // not stored unconverted instead.
 TEST_F(ProcessorTest, NoRoomForAConversionMeansWaitAndTryAgain) {
