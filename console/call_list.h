@@ -67,6 +67,8 @@ class CallList {
   void Clear();
 
   bool reportMode = false;
+  // In report mode: rows per extension ("EXT") or per trunk line ("CO").
+  bool reportPerExtension = true;
 
   // Sort keys, first key first; a column is a key at most once.
   const std::vector<SortKey>& sortKeys() const { return sortKeys_; }

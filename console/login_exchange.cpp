@@ -96,22 +96,7 @@ void TakeSettings(const LoginReply& reply, Session& s) {
   s.autostart = reply.autostart;
   s.startWithConsole = reply.startWithConsole;
   s.trayOn = reply.trey;
-  const GeneralSettings& g = reply.general;
-  s.recFolder = g.recFolder;
-  s.useDb = g.useDb;
-  s.dbFolder = g.dbFolder;
-  s.minLen = g.minLen;
-  s.keepDays = g.keepDays;
-  s.sizeLimit = g.sizeLimit;
-  s.numberMode = g.numberMode;
-  s.tariffFolder = g.tariffFolder;
-  s.recFilter = g.recFilter;
-  // ";" stands for an empty list on the wire.
-  s.excludeList = g.excludeList == ";" ? std::string() : g.excludeList;
-  s.includeList = g.includeList == ";" ? std::string() : g.includeList;
-  s.splitTransfers = g.splitTransfers;
-  s.logging = g.logging;
-  s.hiddenNumbers = g.hiddenNumbers;
+  TakeGeneralSettings(s, reply.general);
   s.vbFormat = reply.fmt1;
   s.vaFormat = reply.fmt2;
   s.vbCodecs = reply.codecs1;

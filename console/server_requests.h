@@ -27,14 +27,14 @@ void SendRequest(const ServerAddress& to, const M& request) {
 }
 
 // Sends a request and reads its reply within the read time-out. Throws TcpError on a
-// failed connection, std::runtime_error on a reply it cannot read.
+// failed connection, std::runtime_error on a reply it cannot read or longer than `limit`.
 template <class Reply, class M>
-Reply AskServer(const ServerAddress& to, const M& request) {
+Reply AskServer(const ServerAddress& to, const M& request, size_t limit = kMaxMessageBytes) {
   TcpStream connection = TcpStream::Connect(to.host, to.port, to.connectTimeout);
   connection.SetReadTimeout(to.readTimeout);
   connection.SetWriteTimeout(to.readTimeout);
   Send(connection, request);
-  Decoded<Reply> reply = Receive<Reply>(connection);
+  Decoded<Reply> reply = Receive<Reply>(connection, limit);
   if (!reply.ok()) throw std::runtime_error(reply.error().what);
   return reply.value();
 }

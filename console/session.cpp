@@ -25,4 +25,40 @@ void Session::WipePassword() {
   loginPassword.shrink_to_fit();
 }
 
+GeneralSettings GeneralSettingsOf(const Session& s) {
+  GeneralSettings g;
+  g.recFolder = s.recFolder;
+  g.useDb = s.useDb;
+  g.dbFolder = s.dbFolder;
+  g.minLen = s.minLen;
+  g.keepDays = s.keepDays;
+  g.sizeLimit = s.sizeLimit;
+  g.numberMode = s.numberMode;
+  g.tariffFolder = s.tariffFolder;
+  g.recFilter = s.recFilter;
+  g.excludeList = s.excludeList;
+  g.includeList = s.includeList;
+  g.splitTransfers = s.splitTransfers;
+  g.logging = s.logging;
+  g.hiddenNumbers = s.hiddenNumbers;
+  return g;
+}
+
+void TakeGeneralSettings(Session& s, const GeneralSettings& g) {
+  s.recFolder = g.recFolder;
+  s.useDb = g.useDb;
+  s.dbFolder = g.dbFolder;
+  s.minLen = g.minLen;
+  s.keepDays = g.keepDays;
+  s.sizeLimit = g.sizeLimit;
+  s.numberMode = g.numberMode;
+  s.tariffFolder = g.tariffFolder;
+  s.recFilter = g.recFilter;
+  s.excludeList = g.excludeList == ";" ? std::string() : g.excludeList;
+  s.includeList = g.includeList == ";" ? std::string() : g.includeList;
+  s.splitTransfers = g.splitTransfers;
+  s.logging = g.logging;
+  s.hiddenNumbers = g.hiddenNumbers;
+}
+
 }  // namespace sn::console

@@ -108,4 +108,9 @@ struct Session {
   void WipePassword();
 };
 
+// The session's general settings as one record, and the session taking a record (a list
+// of ";" alone, the wire's empty list, is kept empty).
+GeneralSettings GeneralSettingsOf(const Session& session);
+void TakeGeneralSettings(Session& session, const GeneralSettings& settings);
+
 }  // namespace sn::console

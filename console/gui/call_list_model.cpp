@@ -4,6 +4,7 @@
 #include <QColor>
 
 #include "console/gui/gui_text.h"
+#include "console/statistics_report.h"
 
 namespace sn::console::gui {
 namespace {
@@ -23,7 +24,8 @@ int CallListModel::rowCount(const QModelIndex& parent) const {
 }
 
 int CallListModel::columnCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : kCallColumns;
+  if (parent.isValid()) return 0;
+  return list_.reportMode ? kReportColumns : kCallColumns;
 }
 
 QVariant CallListModel::data(const QModelIndex& index, int role) const {
@@ -46,7 +48,11 @@ QVariant CallListModel::data(const QModelIndex& index, int role) const {
 
 QVariant CallListModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-  QString text = Tx(session_, kFirstHeaderText + section);
+  if (section < 0 || section >= columnCount()) return {};
+  QString text =
+      list_.reportMode
+          ? Qs(ReportHeaders(session_, list_.reportPerExtension)[static_cast<size_t>(section)])
+          : Tx(session_, kFirstHeaderText + section);
   for (const SortKey& k : list_.sortKeys())
     if (k.column == section) text += k.ascending ? " ▲" : " ▼";
   return text;

@@ -28,19 +28,22 @@
 #include "console/gui/main_window.h"
 #include "console/gui/player_window.h"
 #include "console/gui/push_on_gui.h"
+#include "console/gui/request_runner.h"
 #include "console/new_call_push.h"
 #include "console/query_reception.h"
 #include "console/recording_decoder.h"
+#include "console/sheet_export.h"
 
 namespace sn::console::gui {
 namespace {
 
 constexpr int kColumnWidths[kCallColumns] = {107, 65, 55, 96, 70, 115, 95, 94};
+constexpr int kReportWidths[kReportColumns] = {65, 65, 95, 70, 95, 70, 95};
 constexpr int kConnectionErrorText = 145;
 constexpr int kSaveErrorText = 126;
 constexpr int kFolderErrorText = 138;
 constexpr int kNoDataText = 132;
-constexpr int kErrorText = 166;
+constexpr int kErrorText = 166;  // a program that did not start, a workbook not written
 
 }  // namespace
 
@@ -54,6 +57,7 @@ CallListPage::CallListPage(Session& session, const ConsoleEnvironment& environme
       player_(player),
       window_(window) {
   setObjectName("CallListPage");
+  runner_ = new RequestRunner(this);
   model_ = new CallListModel(list_, session_, this);
   view_ = new QTableView(this);
   view_->setObjectName("Rec");
@@ -66,7 +70,7 @@ CallListPage::CallListPage(Session& session, const ConsoleEnvironment& environme
   view_->horizontalHeader()->setSectionsClickable(true);
   view_->horizontalHeader()->setMinimumHeight(31);
   view_->setContextMenuPolicy(Qt::CustomContextMenu);
-  for (int c = 0; c < kCallColumns; ++c) view_->setColumnWidth(c, kColumnWidths[c]);
+  SetColumnWidths();
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(view_);
@@ -105,7 +109,21 @@ void CallListPage::ApplyTexts(const Session&) {
 }
 
 void CallListPage::Refresh() {
+  // A model reset gives the header default widths: keep the operator's, or take the
+  // layout's when the columns changed between call list and report.
+  QHeaderView* header = view_->horizontalHeader();
+  std::vector<int> widths;
+  for (int c = 0; c < header->count(); ++c) widths.push_back(header->sectionSize(c));
   model_->Refresh();
+  if (static_cast<int>(widths.size()) != model_->columnCount()) return SetColumnWidths();
+  for (int c = 0; c < static_cast<int>(widths.size()); ++c) header->resizeSection(c, widths[c]);
+}
+
+void CallListPage::SetColumnWidths() {
+  if (list_.reportMode)
+    for (int c = 0; c < kReportColumns; ++c) view_->setColumnWidth(c, kReportWidths[c]);
+  else
+    for (int c = 0; c < kCallColumns; ++c) view_->setColumnWidth(c, kColumnWidths[c]);
 }
 
 void CallListPage::ShowMessage(const QString& text) {
@@ -132,20 +150,19 @@ void CallListPage::RunRequest(char letter, std::string bytes, std::function<void
 }
 
 void CallListPage::OpenQueryDialog() {
-  if (query_.pending) return;
+  if (query_.pending || reportPending_) return;
   dialog_.ShowQuery(query_);
   dialog_.open();
 }
 
 void CallListPage::StartQuery(const QuerySelection& selection) {
-  if (query_.pending) return;
+  if (query_.pending || reportPending_) return;
   if (session_.useDb) {
     progress_.setWindowTitle(Tx(session_, 164));
     progress_.bar()->setValue(0);
     progress_.show();
   }
   list_.reportMode = false;
-  for (int c = 0; c < kCallColumns; ++c) view_->setColumnWidth(c, kColumnWidths[c]);
   window_.link(MainWindow::Link::kNewQuery)->setEnabled(false);
   list_.ClearSelection();
   list_.ClearSortKeys();
@@ -221,6 +238,51 @@ void CallListPage::RegisterPushes(PushDispatch& dispatch) {
       });
     }
   });
+}
+
+void CallListPage::StartReport(const ReportSelection& selection) {
+  if (query_.pending || reportPending_) return;
+  reportPending_ = true;
+  // The report layout at once, over one empty row: no call of before stays under it.
+  list_.reportMode = true;
+  list_.reportPerExtension = selection.perExtension;
+  list_.Replace(ReportRowsOf(StatisticsReply{}));
+  Refresh();
+  reportCaption_ = ReportCaption(session_, selection);
+  window_.setWindowTitle(Qs(reportCaption_));
+  ServerAddress to{session_.serverHost, env_.serverPort, env_.connectTimeout, env_.requestTimeout};
+  const StatisticsRequest request = ReportRequestOf(selection);
+  auto reply = std::make_shared<StatisticsReply>();
+  runner_->Run(
+      [to, request, reply] {
+        try {
+          *reply = AskStatistics(to, request);
+        } catch (const std::exception& e) {
+          std::fprintf(stderr, "SNConsole: the report failed: %s\n", e.what());
+          throw;
+        }
+      },
+      [this, reply](bool ok) {
+        reportPending_ = false;
+        list_.Replace(ReportRowsOf(ok ? *reply : StatisticsReply{}));
+        Refresh();
+        window_.ShowPage(MainWindow::Page::kCalls);
+        if (!ok) ShowMessage(Tx(session_, kConnectionErrorText));
+      });
+}
+
+void CallListPage::ExportSheet() {
+  const SheetContent sheet = SheetOf(list_, session_);  // the grid as it is now
+  const QString chosen = env_.chooseSaveFile(&window_, "*.xlsx");
+  if (chosen.isEmpty()) return;
+  const std::string path = SheetFileName(chosen.toStdString());
+  const std::string error = WriteXlsxSheet(path, sheet);
+  if (!error.empty()) {
+    std::fprintf(stderr, "SNConsole: the export to %s failed: %s\n", path.c_str(), error.c_str());
+    ShowMessage(Tx(session_, kErrorText));
+    return;
+  }
+  env_.openUrl(QUrl::fromLocalFile(Qs(path)));
 }
 
 void CallListPage::ShowProgress(int percent) {
@@ -400,6 +462,8 @@ void CallListPage::ShowMenu(const QPoint& at) {
     ToggleKeep();
   else if (chosen == find)
     OpenFindDialog();
+  else if (chosen == sheet)
+    ExportSheet();
 }
 
 void CallListPage::RunDownloads(std::vector<DownloadItem> batch,
@@ -541,7 +605,7 @@ void CallListPage::SaveSelected() {
   if (list_.reportMode || list_.selection().empty()) return;
   std::vector<DownloadItem> batch;
   if (list_.selection().size() == 1) {
-    QString name = env_.chooseSaveFile(&window_);
+    QString name = env_.chooseSaveFile(&window_, "*.wav");
     if (name.trimmed().isEmpty()) return;
     if (!name.endsWith(".wav", Qt::CaseSensitive)) name += ".wav";
     batch.push_back({RecordKeyOf(list_.row(list_.selection().front())), name.toStdString()});

@@ -12,6 +12,7 @@
 #include "console/push_listener.h"
 #include "console/record_requests.h"
 #include "console/recording_download.h"
+#include "console/statistics_report.h"
 
 class QThread;
 
@@ -23,6 +24,7 @@ class MainWindow;
 class PlayerWindow;
 class ProgressWindow;
 class RecordSelectionDialog;
+class RequestRunner;
 
 // The call list page: the grid over the call list, the new query, comment editing and the
 // context menu's record commands. Every change happens on the GUI thread; the requests run
@@ -53,6 +55,15 @@ class CallListPage : public ConsolePage {
   bool ApplyNewCall(const NewCallRecordPush& push);
   // The pushes this page applies.
   void RegisterPushes(PushDispatch& dispatch);
+
+  // The report: "z" for the period and kind, its rows in the grid's seven report columns.
+  // A report that fails shows text 145 over its headers and no rows of before.
+  void StartReport(const ReportSelection& selection);
+  bool reportPending() const { return reportPending_; }
+  const std::string& reportCaption() const { return reportCaption_; }
+  // "Экспорт в Excel…": what the grid shows into an .xlsx workbook the operator names,
+  // opened with its program afterwards; text 166 when the workbook cannot be written.
+  void ExportSheet();
 
   // The reception's progress figure and running count.
   void ShowProgress(int percent);
@@ -118,6 +129,7 @@ class CallListPage : public ConsolePage {
   void ShowMenu(const QPoint& at);
   void OpenFindDialog();
   void Refresh();
+  void SetColumnWidths();
   void SetIdle();
   void ShowMessage(const QString& text);
 
@@ -133,6 +145,9 @@ class CallListPage : public ConsolePage {
   CallListModel* model_;
   QTableView* view_;
   QTimer watchdog_;
+  RequestRunner* runner_;
+  bool reportPending_ = false;
+  std::string reportCaption_;
   std::vector<QThread*> workers_;
   QString findText_;
   bool findWholeWord_ = false;

@@ -17,6 +17,7 @@
 #include "console/gui/about_box.h"
 #include "console/gui/console_dialogs.h"
 #include "console/gui/devices_page.h"
+#include "console/gui/general_page.h"
 #include "console/gui/gui_text.h"
 #include "console/gui/login_dialog.h"
 #include "console/gui/main_window.h"
@@ -49,8 +50,8 @@ ConsoleEnvironment WithDefaults(ConsoleEnvironment env) {
   if (!env.makeAudioOut) env.makeAudioOut = [] { return std::make_unique<QtAudioOut>(); };
   if (!env.openUrl) env.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
   if (!env.chooseSaveFile)
-    env.chooseSaveFile = [](QWidget* parent) {
-      return QFileDialog::getSaveFileName(parent, QString(), QString(), "*.wav");
+    env.chooseSaveFile = [](QWidget* parent, const QString& filter) {
+      return QFileDialog::getSaveFileName(parent, QString(), QString(), filter);
     };
   if (!env.chooseFolder)
     env.chooseFolder = [](QWidget* parent) {
@@ -112,9 +113,21 @@ ConsoleApp::ConsoleApp(ConsoleEnvironment environment)
   usersEnv.showMessage = env_.showMessage;
   users_ = new UsersPage(session_, userDialog_.get(), changePassword_.get(), std::move(usersEnv));
   main_->SetPage(MainWindow::Page::kUsers, users_);
+  GeneralPageEnvironment generalEnv;
+  generalEnv.server = [this, server] {
+    ServerAddress to = server();
+    to.readTimeout = env_.requestTimeout;
+    return to;
+  };
+  generalEnv.showMessage = env_.showMessage;
+  generalEnv.chooseFolder = env_.chooseFolder;
+  general_ = new GeneralPage(session_, std::move(generalEnv));
+  main_->SetPage(MainWindow::Page::kGeneral, general_);
   callList_ = new CallListPage(session_, env_, *recordSelection_, *progress_, *player_, *main_);
   main_->SetPage(MainWindow::Page::kCalls, callList_);
   callList_->RegisterPushes(*pushes_);
+  connect(reportPeriod_.get(), &QDialog::accepted, this,
+          [this] { callList_->StartReport(reportPeriod_->Selection()); });
 
   connect(login_.get(), &LoginDialog::loginRequested, this, &ConsoleApp::StartLogin);
   connect(login_.get(), &LoginDialog::closedByUser, this, [this] {
@@ -138,19 +151,22 @@ ConsoleApp::ConsoleApp(ConsoleEnvironment environment)
         main_->ShowPage(P::kDevices);
         break;
       case L::kGeneral:
+        general_->Fill();  // unsaved edits of an earlier visit are dropped
+        main_->setWindowTitle("SNConsole");
         main_->ShowPage(P::kGeneral);
         break;
       case L::kUsers:
         main_->ShowPage(P::kUsers);
         break;
       case L::kOpened:
+        if (callList_->list().reportMode) main_->setWindowTitle(Qs(callList_->reportCaption()));
         main_->ShowPage(P::kCalls);
         break;
       case L::kNewQuery:
         callList_->OpenQueryDialog();
         break;
       case L::kReport:
-        reportPeriod_->show();
+        reportPeriod_->open();
         break;
       case L::kHelp:
         OpenHelp();

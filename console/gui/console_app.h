@@ -31,6 +31,7 @@ class UsersPage;
 class ReportPeriodDialog;
 class ProgressWindow;
 class CallListPage;
+class GeneralPage;
 
 // What the console takes from its surroundings; tests replace the parts that would block
 // (message boxes) or leave the machine (the shell's open).
@@ -51,9 +52,10 @@ struct ConsoleEnvironment {
   int consolePort = -1;  // the push listener's: -1 ConsolePort(), 0 the system chooses
   // A query whose answer has not come by then returns the page to idle.
   std::chrono::milliseconds queryAnswerTimeout{120000};
-  // The call list's choices, each empty when cancelled: the file to save one call as, the
-  // folder for several, the program to play a call with. Default: file dialogs.
-  std::function<QString(QWidget* parent)> chooseSaveFile;
+  // The pages' choices, each empty when cancelled: the file to save as (one call, an export)
+  // with the dialog's file filter, the folder (several calls, the general page's local
+  // folders), the program to play a call with. Default: file dialogs.
+  std::function<QString(QWidget* parent, const QString& filter)> chooseSaveFile;
   std::function<QString(QWidget* parent)> chooseFolder;
   std::function<QString(QWidget* parent)> chooseProgram;
   // Starts `program` with `file` as its one argument, no shell between; whether it started.
@@ -97,6 +99,7 @@ class ConsoleApp : public QObject {
   ProgressWindow* progress() const { return progress_.get(); }
   DevicesPage* devicesPage() const { return devices_; }
   UsersPage* usersPage() const { return users_; }
+  GeneralPage* generalPage() const { return general_; }
   // Plays the "e" stream; the push listener hands it each "e" connection.
   LivePlayer& livePlayer() { return *live_; }
   CallListPage* callList() const { return callList_; }
@@ -136,6 +139,7 @@ class ConsoleApp : public QObject {
   std::unique_ptr<ProgressWindow> progress_;
   DevicesPage* devices_ = nullptr;    // owned by the main window
   UsersPage* users_ = nullptr;        // owned by the main window
+  GeneralPage* general_ = nullptr;    // owned by the main window
   CallListPage* callList_ = nullptr;  // owned by the main window
   std::shared_ptr<PushDispatch> pushes_ = std::make_shared<PushDispatch>();
   std::unique_ptr<PushListener> listener_;

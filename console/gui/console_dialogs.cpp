@@ -164,6 +164,11 @@ ReportPeriodDialog::ReportPeriodDialog(QWidget* parent)
   ApplyKinds(Session{});
 }
 
+ReportSelection ReportPeriodDialog::Selection() const {
+  return {from_->date().toString("dd.MM.yyyy").toStdString(),
+          to_->date().toString("dd.MM.yyyy").toStdString(), kind_->currentIndex() != 1};
+}
+
 void ReportPeriodDialog::ApplyKinds(const Session& s) {
   kind_->clear();
   kind_->addItem(Tx(s, 153));

@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "console/record_requests.h"
+#include "console/statistics_report.h"
 
 #include "console/gui/texted_dialog.h"
 
@@ -101,6 +102,8 @@ class ReportPeriodDialog : public TextedDialog {
   void ApplyKinds(const Session& session);
   QDateEdit* from() const { return from_; }
   QDateEdit* to() const { return to_; }
+  QComboBox* kind() const { return kind_; }
+  ReportSelection Selection() const;
 
  private:
   QDateEdit* from_;

@@ -1,9 +1,6 @@
 #include "console/gui/texted_dialog.h"
 
-#include <QAbstractButton>
 #include <QGridLayout>
-#include <QGroupBox>
-#include <QLabel>
 #include <QPushButton>
 
 #include "console/gui/gui_text.h"
@@ -30,15 +27,7 @@ void TextedDialog::AddOkCancel(QGridLayout* grid, int row, const QString& ok, in
 
 void TextedDialog::ApplyTexts(const Session& s) {
   if (captionText_ >= 0) setWindowTitle(Tx(s, captionText_));
-  for (auto& [widget, index] : bindings_) {
-    const QString text = Tx(s, index);
-    if (auto* label = qobject_cast<QLabel*>(widget))
-      label->setText(text);
-    else if (auto* button = qobject_cast<QAbstractButton*>(widget))
-      button->setText(text);
-    else if (auto* group = qobject_cast<QGroupBox*>(widget))
-      group->setTitle(text);
-  }
+  texts_.Apply(s);
 }
 
 }  // namespace sn::console::gui

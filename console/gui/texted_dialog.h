@@ -1,8 +1,7 @@
 #pragma once
 #include <QDialog>
-#include <utility>
-#include <vector>
 
+#include "console/gui/text_bindings.h"
 #include "console/session.h"
 
 class QGridLayout;
@@ -23,8 +22,7 @@ class TextedDialog : public QDialog {
   // A label, button, check box or group box that shows text `index`.
   template <typename W>
   W* Bound(W* widget, int index) {
-    bindings_.emplace_back(widget, index);
-    return widget;
+    return texts_.Bind(widget, index);
   }
 
   // The OK and cancel buttons in `row` of `grid`, accepting and rejecting the dialog.
@@ -33,7 +31,7 @@ class TextedDialog : public QDialog {
 
  private:
   int captionText_;
-  std::vector<std::pair<QWidget*, int>> bindings_;
+  TextBindings texts_;
 };
 
 }  // namespace sn::console::gui

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "common/protocol/message_codec.h"
 #include "console/gui/about_box.h"
+#include "console/gui/call_list_page.h"
 #include "console/gui/console_app.h"
 #include "console/gui/console_dialogs.h"
 #include "console/gui/login_dialog.h"
@@ -51,6 +53,22 @@ TEST(ConsoleScreens, EveryWindowRendersWithItsKeyTexts) {
     s.window->hide();
   }
   EXPECT_EQ(app.windows().size(), 9u);
+
+  // The pages drawn in the main window: the general parameters and a report.
+  emit app.mainWindow()->linkClicked(MainWindow::Link::kGeneral);
+  SaveScreen(app.mainWindow(), "general");
+  const QStringList general = ShownTexts(app.mainWindow());
+  for (const char* t : {"Формат файлов для VB устройств", "Исходный PCM (8000 Гц; 8 бит; Моно)",
+                        "Путь хранения файлов", "CTI", "Сохранить"})
+    EXPECT_TRUE(general.contains(t)) << t;
+  StatisticsReply report;
+  report.rows = {{"101", 3, "00:10:00", 2, "00:02:30", 5, "00:12:30"},
+                 {"102", 0, "00:00:00", 1, "00:00:05", 1, "00:00:05"}};
+  c.server.Reply('z', Encode(report));
+  app.callList()->StartReport({"01.03.2026", "31.03.2026", true});
+  ASSERT_TRUE(test::PumpUntil([&] { return !app.callList()->reportPending(); }));
+  SaveScreen(app.mainWindow(), "report");
+  EXPECT_EQ(app.mainWindow()->windowTitle(), "SNConsole - отчет за 01.03.2026 - 31.03.2026");
 
   app.mainWindow()->languageList()->setCurrentIndex(1);
   SaveScreen(app.mainWindow(), "main-english");

@@ -82,6 +82,14 @@ console::gui::ConsoleEnvironment ConsoleUnderTest::Environment() {
     questions.push_back(text);
     return confirmAnswer;
   };
+  env.chooseFolder = [this](QWidget*) {
+    ++folderPicks;
+    return chosenFolder;
+  };
+  env.chooseSaveFile = [this](QWidget*, const QString&) {
+    ++saveDialogs;
+    return chosenSaveFile;
+  };
   env.requestTimeout = std::chrono::milliseconds(2000);
   env.consolePort = 0;
   env.serverPort = server.port();

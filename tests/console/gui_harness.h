@@ -51,6 +51,12 @@ class ConsoleUnderTest {
   std::string playbackFolder() const { return config / "playback"; }
   // Called last on every environment made, for a suite's own seams.
   std::function<void(console::gui::ConsoleEnvironment&)> adjust;
+  // What the folder picker and the save dialog answer ("" as cancelled), and how often each
+  // was asked.
+  QString chosenFolder;
+  QString chosenSaveFile;
+  int folderPicks = 0;
+  int saveDialogs = 0;
   std::chrono::milliseconds loginReadTimeout{5000};
   std::function<std::unique_ptr<console::AudioOut>()> makeAudioOut;  // empty: the real one
   bool finished = false;

@@ -36,7 +36,7 @@ class RecordingCommandsTest : public ::testing::Test {
       return out;
     };
     c.adjust = [this](ConsoleEnvironment& env) {
-      env.chooseSaveFile = [this](QWidget*) { return saveAnswer; };
+      env.chooseSaveFile = [this](QWidget*, const QString&) { return saveAnswer; };
       env.chooseFolder = [this](QWidget*) { return folderAnswer; };
       env.chooseProgram = [this](QWidget*) { return programAnswer; };
       env.startProgram = [this](const QString& program, const QString& file) {

@@ -1,10 +1,11 @@
-// A settings save through the real data server reaches a running SNManager: the next call is
-// stored in the storage format the console chose.
+// A format chosen on the console's general parameters page, saved through the real data
+// server, reaches "data" and a running SNManager: the next call is stored in it.
 #include <gtest/gtest.h>
 
-#include "common/protocol/login_messages.h"
-#include "common/protocol/message_codec.h"
-#include "common/protocol/save_settings_request.h"
+#include "common/settings/settings_file.h"
+#include "console/general_parameters.h"
+#include "console/login_exchange.h"
+#include "console/server_requests.h"
 #include "e2e_root.h"
 #include "recorder_run.h"
 #include "server/fake_service_control.h"
@@ -16,11 +17,6 @@ namespace sn::e2e {
 namespace {
 
 constexpr const char* kSerial = "ZOVRAK_VA100001";
-constexpr const char* kConsole = "127.0.0.2";
-
-std::string Exchange(uint16_t port, const std::string& bytes) {
-  return sn::test::Exchange(kConsole, port, bytes, std::chrono::milliseconds(5000));
-}
 
 // The format tag of a stored WAV file's "fmt " chunk.
 int StoredFormatTag(const std::string& path) {
@@ -29,7 +25,7 @@ int StoredFormatTag(const std::string& path) {
   return static_cast<unsigned char>(bytes[20]) | static_cast<unsigned char>(bytes[21]) << 8;
 }
 
-TEST(SettingsSaveEndToEnd, ARunningManagerStoresItsNextCallInTheSavedFormat) {
+TEST(SettingsSaveEndToEnd, AFormatSavedFromTheConsolesPageReachesDataAndTheManagersNextCall) {
   InstallRoot root;
   root.WriteSettings([](SettingsData& d) {
     UserData admin;
@@ -49,7 +45,7 @@ TEST(SettingsSaveEndToEnd, ARunningManagerStoresItsNextCallInTheSavedFormat) {
   o.installRoot = root.root() + "/";
   o.ownFolder = root.root() + "/SNHttpServer";
   o.port = 0;
-  o.consolePort = sn::test::UnusedPortOn({kConsole});
+  o.consolePort = sn::test::UnusedLoopbackPort();  // the console's pushes go nowhere
   o.limits = PasswordHashLimits::Minimum();
   o.service = &service;
   o.registryFile = outside / "registry.conf";
@@ -58,20 +54,36 @@ TEST(SettingsSaveEndToEnd, ARunningManagerStoresItsNextCallInTheSavedFormat) {
   server::ServerApp server(o);
   ASSERT_EQ(server.Start(), server::ServerApp::StartResult::kStarted);
 
-  const Decoded<LoginReply> login =
-      Decode<LoginReply>(Exchange(server.port(), EncodeMessage(LoginRequest{"admin", "x"})));
-  ASSERT_TRUE(login.ok());
-  ASSERT_TRUE(login->accepted);
+  console::LoginInput in;
+  in.userTyped = "admin";
+  in.passwordTyped = "x";
+  in.hostTyped = "127.0.0.1";
+  in.port = server.port();
+  console::LoginResult login = console::RunLogin(in);
+  ASSERT_EQ(login.outcome, console::LoginOutcome::kAccepted) << login.detail;
+  console::Session& session = login.session;
 
-  // The console sends its page back with mu-law for VA recordings instead of A-law.
-  SaveSettingsRequest save;
-  save.general = login->general;
-  save.fmt1 = login->fmt1;
-  save.fmt2 = {kFormatTagMuLaw, 1, 8000, 8000, 1, 8, 0};
-  ASSERT_EQ(Exchange(server.port(), EncodeMessage(save)), "");
+  // The operator chooses mu-law for VA recordings instead of A-law in the server's own list
+  // and saves the page.
+  console::GeneralPageValues page = console::PageValuesOf(session);
+  ASSERT_EQ(page.vaFormatItem, 0);  // the recorders' own A-law
+  for (size_t i = 0; i < session.vaCodecs.size(); ++i)
+    if (session.vaCodecs[i].format.formatTag == kFormatTagMuLaw)
+      page.vaFormatItem = static_cast<int>(i) + 1;
+  ASSERT_NE(page.vaFormatItem, 0);
+  const SaveSettingsRequest save = console::SaveRequestOf(session, page);
+  console::SendRequest(console::ServerAddress{"127.0.0.1", server.port()}, save);
+
   ASSERT_TRUE(manager.WaitForSettings([](const manager::ManagerSettings& s) {
     return s.fmt2.size() >= 2 && static_cast<unsigned char>(s.fmt2[0]) == kFormatTagMuLaw;
   })) << root.Log();
+  SettingsData stored;
+  std::string error;
+  ReadSettingsFile(root.managerDir() + "/data", stored, error);
+  ASSERT_TRUE(stored.fmt2.has_value()) << error;
+  EXPECT_EQ(stored.fmt2->record.formatTag, kFormatTagMuLaw);
+  EXPECT_TRUE(SameConsoleFields(stored.fmt2->record, save.fmt2));
+  EXPECT_EQ(stored.general.recFolder, session.recFolder);
 
   ASSERT_EQ(PlayRecorderStream(root.managerDir(), Family::kVA, kSerial,
                                "line=5 start=0.2 length=2 tone=1000\n"),
