@@ -50,6 +50,8 @@ void LiveSession::Retarget(ListenTarget target) {
 }
 
 void LiveSession::RequestStop() {
+  // Ended already when "s" is answered: an "l" right after it starts a new stream.
+  ended_ = true;
   thread_.request_stop();
   std::lock_guard lock(mu_);
   wake_.notify_one();
@@ -90,8 +92,8 @@ void LiveSession::Run(std::stop_token stop) {
     if (sent && relist) sent = StreamTargetOfListing();
     if (!sent) break;
   }
+  ended_ = true;  // before the console sees its connection close
   back_.Close();
-  ended_ = true;
   if (onEnded_) onEnded_(*this);
   done_ = true;
 }
