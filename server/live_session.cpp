@@ -92,9 +92,10 @@ void LiveSession::Run(std::stop_token stop) {
     if (sent && relist) sent = StreamTargetOfListing();
     if (!sent) break;
   }
-  ended_ = true;  // before the console sees its connection close
-  back_.Close();
+  // Its record is gone before the console sees the connection close.
+  ended_ = true;
   if (onEnded_) onEnded_(*this);
+  back_.Close();
   done_ = true;
 }
 
