@@ -50,6 +50,8 @@ void LiveSession::Retarget(ListenTarget target) {
 }
 
 void LiveSession::RequestStop() {
+  // Ended already when "s" is answered: an "l" right after it starts a new stream.
+  ended_ = true;
   thread_.request_stop();
   std::lock_guard lock(mu_);
   wake_.notify_one();
@@ -90,9 +92,10 @@ void LiveSession::Run(std::stop_token stop) {
     if (sent && relist) sent = StreamTargetOfListing();
     if (!sent) break;
   }
-  back_.Close();
+  // Its record is gone before the console sees the connection close.
   ended_ = true;
   if (onEnded_) onEnded_(*this);
+  back_.Close();
   done_ = true;
 }
 

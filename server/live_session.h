@@ -40,7 +40,8 @@ class LiveSession {
   // Another line for the running stream; its next block is a first one.
   void Retarget(ListenTarget target);
   void RequestStop();
-  // No longer streaming.
+  // Stopped or no longer streaming: a new "l" needs a new session, since a retarget would be
+  // lost in a stream that is about to end.
   bool ended() const { return ended_; }
   // Past `onEnded` too: it may be destroyed from any thread.
   bool done() const { return done_; }
