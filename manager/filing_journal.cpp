@@ -1,6 +1,7 @@
 #include "manager/filing_journal.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -140,11 +141,14 @@ std::optional<FilingJournal> ParseJournal(std::string_view text) {
 
 namespace {
 
-// Writes `text` to a file just opened; closes it. False with errno set.
+// Writes `text` over the start of a file just opened, cuts it there and closes it. A spare is
+// cut rather than emptied first: its block stays allocated, where truncating to nothing would
+// free it and take a new one. False with errno set.
 bool WriteAndClose(int fd, const std::string& text) {
   size_t done = 0;
   while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    const ssize_t n =
+        ::pwrite(fd, text.data() + done, text.size() - done, static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       const int err = n < 0 ? errno : ENOSPC;
@@ -154,18 +158,83 @@ bool WriteAndClose(int fd, const std::string& text) {
     }
     done += static_cast<size_t>(n);
   }
+  if (::ftruncate(fd, static_cast<off_t>(text.size())) != 0) {
+    const int err = errno;
+    ::close(fd);
+    errno = err;
+    return false;
+  }
   return ::close(fd) == 0;
+}
+
+// The journal's text in the file `temp` (made when missing, never followed when a link).
+bool WriteTemporary(const std::string& temp, const FilingJournal& journal) {
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+  return fd >= 0 && WriteAndClose(fd, JournalText(journal));
+}
+
+std::string SpareName(uint64_t number) {
+  std::string name(1, '.');
+  name += kJournalState;
+  name += "spare";
+  name += std::to_string(number);
+  name += kTmp;
+  return name;
 }
 
 }  // namespace
 
-bool WriteJournal(const std::string& tempData, const std::string& spoolName,
-                  const FilingJournal& journal) {
+JournalSpares::~JournalSpares() {
+  for (const auto& name : kept_) ::unlink((tempData_ + "/" + name).c_str());
+}
+
+std::string JournalSpares::Take() {
+  std::lock_guard lock(mu_);
+  if (!kept_.empty()) {
+    std::string name = std::move(kept_.back());
+    kept_.pop_back();
+    return name;
+  }
+  return SpareName(next_++);
+}
+
+std::string JournalSpares::Room() {
+  std::lock_guard lock(mu_);
+  if (kept_.size() >= kMostKept) return std::string();
+  return SpareName(next_++);
+}
+
+void JournalSpares::Keep(std::string name) {
+  std::lock_guard lock(mu_);
+  kept_.push_back(std::move(name));
+}
+
+namespace {
+
+// WriteJournal; `exchange` when a journal is there to become a spare.
+bool ReplaceJournal(const std::string& tempData, const std::string& spoolName,
+                    const FilingJournal& journal, JournalSpares* spares, bool exchange) {
   const std::string path = PathOf(tempData, spoolName);
-  const std::string temp = tempData + "/." + JournalName(spoolName) + std::string(kTmp);
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  if (!WriteAndClose(fd, JournalText(journal)) || ::rename(temp.c_str(), path.c_str()) != 0) {
+  std::string name = spares ? spares->Take() : std::string(1, '.');
+  if (!spares) name.append(JournalName(spoolName)).append(kTmp);
+  const std::string temp = tempData + "/" + name;
+  if (!WriteTemporary(temp, journal)) {
+    const int err = errno;
+    ::unlink(temp.c_str());
+    errno = err;
+    return false;
+  }
+  // The old journal goes to the spare's name in the same step, so no file is freed.
+  if (spares && exchange &&
+      ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) == 0) {
+    struct stat st {};
+    if (::lstat(temp.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+      spares->Keep(name);
+    else
+      ::unlink(temp.c_str());  // what stood under the journal's name was no journal
+    return true;
+  }
+  if (::rename(temp.c_str(), path.c_str()) != 0) {
     const int err = errno;
     ::unlink(temp.c_str());
     errno = err;
@@ -174,8 +243,16 @@ bool WriteJournal(const std::string& tempData, const std::string& spoolName,
   return true;
 }
 
+}  // namespace
+
+bool WriteJournal(const std::string& tempData, const std::string& spoolName,
+                  const FilingJournal& journal, JournalSpares* spares) {
+  return ReplaceJournal(tempData, spoolName, journal, spares, true);
+}
+
 bool CreateJournal(const std::string& tempData, const std::string& spoolName,
-                   const FilingJournal& journal) {
+                   const FilingJournal& journal, JournalSpares* spares) {
+  if (spares) return ReplaceJournal(tempData, spoolName, journal, spares, false);
   const std::string path = PathOf(tempData, spoolName);
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) {
@@ -213,8 +290,19 @@ std::optional<FilingJournal> ReadJournal(const std::string& tempData,
   return ParseJournal(text);
 }
 
-void RemoveJournal(const std::string& tempData, const std::string& spoolName) {
-  ::unlink(PathOf(tempData, spoolName).c_str());
+void RemoveJournal(const std::string& tempData, const std::string& spoolName,
+                   JournalSpares* spares) {
+  const std::string path = PathOf(tempData, spoolName);
+  const std::string room = spares ? spares->Room() : std::string();
+  if (!room.empty()) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return;  // none there
+    if (S_ISREG(st.st_mode) && ::rename(path.c_str(), (tempData + "/" + room).c_str()) == 0) {
+      spares->Keep(room);
+      return;
+    }
+  }
+  ::unlink(path.c_str());
 }
 
 }  // namespace sn::manager

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,20 +42,54 @@ struct FilingJournal {
 std::string JournalText(const FilingJournal& journal);
 std::optional<FilingJournal> ParseJournal(std::string_view text);
 
-// Written whole under a temporary name and renamed over the old one, so a kill leaves the old
-// journal or the new one. False with errno set when it could not be written.
+// Spare files of one spool folder to write journals in. Every recording's journal is made and
+// removed again, and making and removing files is what costs a file system most (ext4 without
+// a journal looks past every inode freed in the last minute for each new one), so a removed
+// journal is renamed to a spare, and the next journal is written in a spare and renamed into
+// place. Spares are hidden temporaries ("." + "j" ... ".tmp"): nothing takes them for a
+// recording, and a start removes them with the other temporaries (as does the end of their
+// owner, for those it kept).
+class JournalSpares {
+ public:
+  explicit JournalSpares(std::string tempData) : tempData_(std::move(tempData)) {}
+  ~JournalSpares();
+  JournalSpares(const JournalSpares&) = delete;
+  JournalSpares& operator=(const JournalSpares&) = delete;
+
+  // A name to write the next journal under: a kept spare, else a new one.
+  std::string Take();
+  // A name for a file to become a spare; empty when enough are kept (it is removed instead).
+  std::string Room();
+  // Keeps `name` (given by Take or Room) as a spare for a later Take.
+  void Keep(std::string name);
+
+ private:
+  static constexpr size_t kMostKept = 16;
+  const std::string tempData_;
+  std::mutex mu_;
+  std::vector<std::string> kept_;
+  uint64_t next_ = 0;
+};
+
+// Written whole under a temporary name (a spare, when `spares` are given) and renamed over the
+// old one, so a kill leaves the old journal or the new one. With spares the old journal is
+// exchanged with the new one and becomes a spare itself. False with errno set when it could not
+// be written.
 bool WriteJournal(const std::string& tempData, const std::string& spoolName,
-                  const FilingJournal& journal);
-// The first journal of a recording, while none that reads is there: written under its own name
-// at once, which spares the spool folder a rename per recording. A kill while it is written
-// leaves a journal that does not read, which counts as none, and the recording is still in the
-// spool then, so it is filed from the start. What is already there under that name is replaced
-// as WriteJournal does. False with errno set when it could not be written.
+                  const FilingJournal& journal, JournalSpares* spares = nullptr);
+// The first journal of a recording, while none that reads is there. Without spares it is
+// written under its own name at once, which spares the spool folder a rename: a kill while it is
+// written leaves a journal that does not read, which counts as none, and the recording is still
+// in the spool then, so it is filed from the start. With spares it is written as WriteJournal
+// does. What is already there under that name is replaced. False with errno set when it could
+// not be written.
 bool CreateJournal(const std::string& tempData, const std::string& spoolName,
-                   const FilingJournal& journal);
+                   const FilingJournal& journal, JournalSpares* spares = nullptr);
 // nullopt when there is none (or it is not a regular file, or unreadable).
 std::optional<FilingJournal> ReadJournal(const std::string& tempData, const std::string& spoolName);
-void RemoveJournal(const std::string& tempData, const std::string& spoolName);
+// With spares the journal is renamed to one, while fewer than enough are kept.
+void RemoveJournal(const std::string& tempData, const std::string& spoolName,
+                   JournalSpares* spares = nullptr);
 
 // Temporary names of journals being written: "." + journal name + ".tmp".
 bool IsJournalTemporary(std::string_view name);

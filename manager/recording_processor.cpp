@@ -219,7 +219,7 @@ ProcessResult FileRecordingProcessor::Process(const RecordingJob& job) {
   }
 
   if (stored.result == ProcessResult::kDone) {
-    RemoveJournal(tempData, job.spoolName);
+    RemoveJournal(tempData, job.spoolName, &spares_);
     std::lock_guard lock(pendingMutex_);
     pending_.erase(job.spoolName);
     journalFailed_.erase(job.spoolName);
@@ -234,8 +234,8 @@ ProcessResult FileRecordingProcessor::Process(const RecordingJob& job) {
 void FileRecordingProcessor::SaveJournal(const std::string& spoolName, const Call& call,
                                          bool first) {
   const std::string tempData = env_.managerDir + "/TempData";
-  if (first ? CreateJournal(tempData, spoolName, call.journal)
-            : WriteJournal(tempData, spoolName, call.journal))
+  if (first ? CreateJournal(tempData, spoolName, call.journal, &spares_)
+            : WriteJournal(tempData, spoolName, call.journal, &spares_))
     return;
   const int err = errno;
   // Filing goes on: only a kill before it ends would lose what the journal holds.

@@ -53,7 +53,8 @@ struct ProcessorEnv {
 // enters its rows in "calls".
 class FileRecordingProcessor final : public RecordingProcessor {
  public:
-  explicit FileRecordingProcessor(ProcessorEnv env) : env_(env) {}
+  explicit FileRecordingProcessor(ProcessorEnv env)
+      : env_(env), spares_(env.managerDir + "/TempData") {}
   ProcessResult Process(const RecordingJob& job) override;
   // Removes what a killed manager left half made: journal temporaries in TempData and copy or
   // conversion temporaries in the store.
@@ -117,6 +118,7 @@ class FileRecordingProcessor final : public RecordingProcessor {
   std::map<std::string, Call> pending_;
   std::set<std::string> announced_;      // stored units whose notice is written, rows still due
   std::set<std::string> journalFailed_;  // recordings whose journal could not be written
+  JournalSpares spares_;
 };
 
 }  // namespace sn::manager

@@ -298,7 +298,7 @@ class TransferredCallTest : public ProcessorTest {
   std::vector<std::string> SpoolRecordings() {
     std::vector<std::string> out;
     for (const auto& name : test::ListFolder(managerDir + "/TempData"))
-      if (name.rfind("play", 0) != 0 && name[0] != 'j') out.push_back(name);
+      if (name.rfind("play", 0) != 0 && name[0] != 'j' && name[0] != '.') out.push_back(name);
     return out;
   }
   std::string audio;
@@ -444,13 +444,18 @@ TEST_F(FilingKillTest, EveryCallIsStoredOnceWithOneTrailerAndItsRows) {
 
       // The restarted manager goes on; the lists it would find hold nothing of this call.
       lists.Clear();
-      FileRecordingProcessor restarted(ProcessorEnv{managerDir, settings, lists, clock, log, rows,
-                                                    notices, storeLock, route, splitter});
-      RecordingJob again = job;
-      again.lineName = "T1";
-      ASSERT_EQ(restarted.Process(again), ProcessResult::kDone);
+      {
+        FileRecordingProcessor restarted(ProcessorEnv{managerDir, settings, lists, clock, log, rows,
+                                                      notices, storeLock, route, splitter});
+        restarted.AtStart();
+        RecordingJob again = job;
+        again.lineName = "T1";
+        ASSERT_EQ(restarted.Process(again), ProcessResult::kDone);
+      }
 
-      EXPECT_TRUE(SpoolRecordings().empty());
+      // Nothing but the notices is left, neither journals nor their temporaries.
+      for (const auto& name : test::ListFolder(managerDir + "/TempData"))
+        EXPECT_EQ(name.rfind("play", 0), 0u) << name;
       EXPECT_EQ(test::ListFolder(DayFolder()).size(), c.split ? 2u : 1u);
       const auto r = Rows();
       ASSERT_EQ(r.size(), 2u);
