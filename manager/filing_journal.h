@@ -91,7 +91,7 @@ std::optional<FilingJournal> ReadJournal(const std::string& tempData, const std:
 void RemoveJournal(const std::string& tempData, const std::string& spoolName,
                    JournalSpares* spares = nullptr);
 
-// Temporary names of journals being written: "." + journal name + ".tmp".
+// Temporary names of journals being written ("." + journal name + ".tmp") and of spares.
 bool IsJournalTemporary(std::string_view name);
 
 }  // namespace sn::manager
