@@ -4,20 +4,14 @@
 #include <charconv>
 
 #include "common/text/text_codec.h"
+#include "common/text/trimmed.h"
 
 namespace sn::console {
 namespace {
 
-std::string_view TrimView(std::string_view s) {
-  const auto first = s.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  const auto last = s.find_last_not_of(" \t");
-  return s.substr(first, last - first + 1);
-}
-
 // A whole decimal integer, or nullopt.
 std::optional<int> IntOf(std::string_view text) {
-  text = TrimView(text);
+  text = TrimmedView(text, " \t");
   int value = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
@@ -198,7 +192,7 @@ void ApplyDeviceStatusPush(Session& s, const DeviceStatusPush& push) {
 
 std::optional<int> DialModeOf(std::string_view entry, std::string_view tone,
                               std::string_view pulse) {
-  entry = TrimView(entry);
+  entry = TrimmedView(entry, " \t");
   if (entry.empty() || tone.empty() || pulse.empty()) return std::nullopt;
   const char c = FirstLower(entry);
   if (c == FirstLower(pulse)) return 2;
@@ -216,7 +210,7 @@ SetDialModeRequest DialModeRequestOf(const Session& s, int row) {
 
 std::optional<RenameLinesRequest> RenameRequestOf(const Session& s) {
   std::vector<std::string> names;
-  for (const LineRow& row : s.lineRows) names.emplace_back(TrimView(row.name));
+  for (const LineRow& row : s.lineRows) names.emplace_back(TrimmedView(row.name, " \t"));
   for (size_t i = 0; i < names.size(); ++i)
     for (size_t j = i + 1; j < names.size(); ++j)
       if (!names[i].empty() && names[i] == names[j]) return std::nullopt;
@@ -268,7 +262,7 @@ ListenRequest ListenRequestOf(const Session& s, int row) {
 
 bool HasNamedLine(const Session& s, std::string_view serial) {
   for (size_t r = 0; r < s.lineSerials.size() && r < s.lineRows.size(); ++r)
-    if (s.lineSerials[r] == serial && !TrimView(s.lineRows[r].name).empty()) return true;
+    if (s.lineSerials[r] == serial && !TrimmedView(s.lineRows[r].name, " \t").empty()) return true;
   return false;
 }
 

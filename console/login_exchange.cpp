@@ -3,6 +3,7 @@
 #include "common/protocol/login_messages.h"
 #include "common/protocol/message_codec.h"
 #include "common/settings/language_table.h"
+#include "common/text/trimmed.h"
 #include "console/language_choice.h"
 #include "console/local_host.h"
 
@@ -12,12 +13,6 @@ namespace {
 // The largest login reply a console reads: every bounded section full, with room to spare.
 // Counts are checked against it before anything is kept.
 constexpr size_t kMaxLoginReplyBytes = 8u << 20;
-
-std::string Trim(const std::string& s) {
-  const auto first = s.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return {};
-  return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
-}
 
 void TakeLanguages(const LanguageSection& section, const LoginInput& input, Session& s) {
   const size_t nLang = section.names.size();
@@ -131,7 +126,7 @@ void TakeDevices(const LoginReply& reply, Session& s) {
 
 void FillSession(const LoginReply& reply, const LoginInput& input, Session& s) {
   TakeLanguages(reply.languages, input, s);
-  TakeUsers(reply.users, Trim(input.userTyped), s);
+  TakeUsers(reply.users, Trimmed(input.userTyped), s);
   TakeLines(reply.lines, s);
   TakeSettings(reply, s);
   TakeDevices(reply, s);
@@ -139,13 +134,13 @@ void FillSession(const LoginReply& reply, const LoginInput& input, Session& s) {
 
 LoginResult RunLogin(const LoginInput& input) {
   LoginResult result;
-  const std::string host = Trim(input.hostTyped);
+  const std::string host = Trimmed(input.hostTyped);
   Session s;
   try {
     TcpStream connection = TcpStream::Connect(host, input.port, input.connectTimeout);
     connection.SetReadTimeout(input.readTimeout);
     connection.SetWriteTimeout(input.readTimeout);
-    Send(connection, LoginRequest{Trim(input.userTyped), Trim(input.passwordTyped)});
+    Send(connection, LoginRequest{Trimmed(input.userTyped), Trimmed(input.passwordTyped)});
     Decoded<LoginReply> reply = Receive<LoginReply>(connection, kMaxLoginReplyBytes);
     if (!reply.ok()) throw ReplyError(reply.error().what);
     if (!reply.value().accepted) {
@@ -158,8 +153,8 @@ LoginResult RunLogin(const LoginInput& input) {
     result.detail = e.what();
     return result;
   }
-  s.loginName = Trim(input.userTyped);
-  s.loginPassword = Trim(input.passwordTyped);
+  s.loginName = Trimmed(input.userTyped);
+  s.loginPassword = Trimmed(input.passwordTyped);
   s.serverHost = host;
   s.serverIsLocal = IsLocalHost(host);
   s.loggedIn = true;

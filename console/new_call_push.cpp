@@ -3,15 +3,10 @@
 #include <algorithm>
 
 #include "common/text/number_list.h"
+#include "common/text/trimmed.h"
 
 namespace sn::console {
 namespace {
-
-std::string Trim(const std::string& s) {
-  const auto first = s.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return {};
-  return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
-}
 
 std::string WithColons(std::string t) {
   if (t.size() > 2) t[2] = ':';
@@ -56,8 +51,8 @@ bool AlreadyShown(const CallList& list, const CallRow& call) {
   for (size_t i = 0; i < n; ++i) {
     bool same = true;
     for (int c = 0; c < kColComment && same; ++c)
-      same = Trim(list.row(i).cells[static_cast<size_t>(c)]) ==
-             Trim(call.cells[static_cast<size_t>(c)]);
+      same = Trimmed(list.row(i).cells[static_cast<size_t>(c)]) ==
+             Trimmed(call.cells[static_cast<size_t>(c)]);
     if (same) return true;
   }
   return false;

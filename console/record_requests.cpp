@@ -1,18 +1,13 @@
 #include "console/record_requests.h"
 
+#include "common/text/trimmed.h"
 #include "platform/tcp_stream.h"
 
 namespace sn::console {
 namespace {
 
-std::string Trim(const std::string& s) {
-  const auto first = s.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return {};
-  return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
-}
-
 std::string TimeText(const std::string& typed) {
-  std::string t = Trim(typed);
+  std::string t = Trimmed(typed);
   if (t.size() == 7) t = "0" + t;
   return t;
 }
@@ -21,14 +16,14 @@ std::string TimeText(const std::string& typed) {
 
 QueryCallsRequest QueryRequestOf(const QuerySelection& s) {
   QueryCallsRequest r;
-  r.dateFrom = s.fromOn ? Trim(s.fromDate) : "01.01.1899";
+  r.dateFrom = s.fromOn ? Trimmed(s.fromDate) : "01.01.1899";
   r.timeFrom = s.fromOn ? TimeText(s.fromTime) : "00:00:00";
-  r.dateTo = s.toOn ? Trim(s.toDate) : "01.01.2099";
+  r.dateTo = s.toOn ? Trimmed(s.toDate) : "01.01.2099";
   r.timeTo = s.toOn ? TimeText(s.toTime) : "23:59:59";
   r.byLines = s.byLines ? "1" : "0";
-  r.lines = Trim(s.linesText);
+  r.lines = Trimmed(s.linesText);
   r.byExt = s.byExtensions ? "1" : "0";
-  r.exts = Trim(s.extensionsText);
+  r.exts = Trimmed(s.extensionsText);
   return r;
 }
 

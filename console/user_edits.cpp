@@ -1,36 +1,31 @@
 #include "console/user_edits.h"
+#include "common/text/trimmed.h"
 
 namespace sn::console {
 namespace {
 
-std::string Trim(const std::string& s) {
-  const auto first = s.find_first_not_of(" \t");
-  if (first == std::string::npos) return {};
-  return s.substr(first, s.find_last_not_of(" \t") - first + 1);
-}
-
 UserData UserOf(const UserDialogInput& in) {
   UserData u;
-  u.name = Trim(in.name);
+  u.name = Trimmed(in.name, " \t");
   u.active = in.active;
   u.online = in.online;
   u.settings = in.settings;
   u.deleteRecords = in.deleteRecords;
-  u.allowedLines = Trim(in.allowedLines);
-  u.description = Trim(in.description);
+  u.allowedLines = Trimmed(in.allowedLines, " \t");
+  u.description = Trimmed(in.description, " \t");
   return u;
 }
 
 }  // namespace
 
 UserDialogOutcome CheckUserDialog(const Session& s, const UserDialogInput& in) {
-  const std::string name = Trim(in.name);
+  const std::string name = Trimmed(in.name, " \t");
   for (size_t i = 0; i < s.users.size(); ++i)
     if (s.users[i].name == name && (in.addMode || static_cast<int>(i) != in.selected)) return 146;
   if (name.empty()) return 147;
   UserData user = UserOf(in);
   if (in.addMode) {
-    user.password = Trim(in.password);
+    user.password = Trimmed(in.password, " \t");
     return AddUserRequest{user};
   }
   if (in.selected < 0 || in.selected >= static_cast<int>(s.users.size())) return 147;
@@ -59,9 +54,9 @@ PasswordOutcome CheckPasswordChange(const Session& s, const std::string& userNam
       break;
     }
   if (user == nullptr) return 0;
-  if (Trim(oldTyped) != s.loginPassword) return 142;
-  if (Trim(newTyped) != Trim(confirmTyped)) return 143;
-  return ChangePasswordRequest{user->name, Trim(newTyped)};
+  if (Trimmed(oldTyped, " \t") != s.loginPassword) return 142;
+  if (Trimmed(newTyped, " \t") != Trimmed(confirmTyped, " \t")) return 143;
+  return ChangePasswordRequest{user->name, Trimmed(newTyped, " \t")};
 }
 
 void ApplyPasswordChange(Session& s, const ChangePasswordRequest& sent) {

@@ -9,6 +9,7 @@
 
 #include "common/system/atomic_file.h"
 #include "common/text/text_codec.h"
+#include "common/text/trimmed.h"
 
 namespace sn::console {
 namespace {
@@ -17,12 +18,6 @@ constexpr size_t kRememberedMax = 255;
 // The length byte holds at most this many bytes of text.
 constexpr size_t kConlanEntryMax = 255;
 constexpr int kConlanTextIndexes[] = {102, 103, 104, 105, 106, 145, 144};
-
-std::string Trim(const std::string& s) {
-  const auto first = s.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return {};
-  return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
-}
 
 bool ReadAll(const std::string& path, std::string& bytes) {
   std::ifstream in(path, std::ios::binary);
@@ -60,7 +55,7 @@ std::string ReadRememberedText(const std::string& path) {
   if (!ReadAll(path, bytes)) return {};
   bytes = bytes.substr(0, bytes.find('\0'));
   if (bytes.size() > kRememberedMax) bytes.resize(kRememberedMax);
-  return Trim(Cp1251ToUtf8(bytes));
+  return Trimmed(Cp1251ToUtf8(bytes));
 }
 
 bool WriteRememberedText(const std::string& path, const std::string& text) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "common/text/trimmed.h"
 #include "manager/dbase_reader.h"
 
 namespace sn::manager {
@@ -26,12 +27,6 @@ constexpr FieldSpot kCallerId{131, 16};
 
 std::string Take(const std::string& raw, FieldSpot spot) {
   return RecordText(raw, 1 + spot.offset, spot.width);
-}
-
-std::string Trimmed(const std::string& text) {
-  const size_t first = text.find_first_not_of(" \t");
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
 std::string Lower(std::string text) {
@@ -98,7 +93,7 @@ void WintariffTh::OnDirChange(const FolderEvent& event) {
 }
 
 std::string WintariffTh::TablePath() const {
-  const std::string dir = Trimmed(folder_);
+  const std::string dir = Trimmed(folder_, " \t");
   std::string name = kTableName;
   if (DIR* d = ::opendir(dir.c_str())) {
     while (const dirent* e = ::readdir(d)) {

@@ -9,6 +9,7 @@
 
 #include "common/text/outside_text.h"
 #include "common/text/text_codec.h"
+#include "common/text/trimmed.h"
 
 namespace sn::manager {
 namespace {
@@ -36,13 +37,6 @@ bool ReadAt(int fd, void* buffer, size_t size, off_t offset) {
   return true;
 }
 
-std::string TrimBlanks(std::string_view text) {
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  const size_t last = text.find_last_not_of(' ');
-  return std::string(text.substr(first, last - first + 1));
-}
-
 bool EqualNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
@@ -57,7 +51,7 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
 std::string RecordText(const std::string& record, size_t offset, size_t width) {
   if (offset >= record.size()) return {};
   const std::string_view raw = std::string_view(record).substr(offset, width);
-  return Cp1251ToUtf8(TrimBlanks(BlankControlCharacters(raw)));
+  return Cp1251ToUtf8(Trimmed(BlankControlCharacters(raw), " "));
 }
 
 DbaseTable::~DbaseTable() {

@@ -5,6 +5,7 @@
 
 #include "common/text/outside_text.h"
 #include "common/text/text_codec.h"
+#include "common/text/trimmed.h"
 
 namespace sn {
 namespace {
@@ -26,12 +27,6 @@ char Kind(const CtiLeg& leg, bool asWritten = false) {
 
 bool StartsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
-}
-
-std::string TrimBlanks(std::string_view text) {
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
 }
 
 // A text up to its first blank.
@@ -62,7 +57,7 @@ std::array<std::string, 4> ParseCtiEventFields(std::string_view bytes) {
   for (size_t i = 0; i < fields.size(); ++i) {
     const size_t at = i * kCtiFieldWidth;
     if (at >= text.size()) break;
-    fields[i] = Cp1251ToUtf8(TrimBlanks(std::string_view(text).substr(at, kCtiFieldWidth)));
+    fields[i] = Cp1251ToUtf8(Trimmed(std::string_view(text).substr(at, kCtiFieldWidth), " "));
   }
   return fields;
 }
@@ -79,8 +74,8 @@ std::optional<int> ReadInteger(std::string_view text) {
 
 std::string CtiTrunkName(const std::string& party) {
   std::string name = party;
-  if (name.size() > 2 && StartsWith(name, "CO")) name = TrimBlanks(name.substr(2));
-  if (name.size() > 8 && StartsWith(name, "DCS")) name = TrimBlanks(name.substr(8));
+  if (name.size() > 2 && StartsWith(name, "CO")) name = Trimmed(name.substr(2), " ");
+  if (name.size() > 8 && StartsWith(name, "DCS")) name = Trimmed(name.substr(8), " ");
   return name;
 }
 
