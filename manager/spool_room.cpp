@@ -1,6 +1,7 @@
 #include "manager/spool_room.h"
 
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace sn::manager {
 namespace {
@@ -15,7 +16,10 @@ constexpr unsigned long long kLeastRoom = 1024 * 1024;
 bool SpoolRoom::Full() const {
   struct statvfs st {};
   if (::statvfs(spoolFolder_.c_str(), &st) != 0) return false;
-  return static_cast<unsigned long long>(st.f_bavail) * st.f_frsize < kLeastRoom;
+  // The manager runs as the service that writes the spool does; root may also fill the blocks
+  // a file system keeps in reserve.
+  const auto blocks = ::geteuid() == 0 ? st.f_bfree : st.f_bavail;
+  return static_cast<unsigned long long>(blocks) * st.f_frsize < kLeastRoom;
 }
 
 bool SpoolRoom::FirstLoss(const std::string& line) {
