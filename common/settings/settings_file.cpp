@@ -262,8 +262,6 @@ SettingsResult SettingsFile::Load(SettingsData& settings) {
   settings = std::move(read);
   lastFmt1_ = settings.fmt1;
   lastFmt2_ = settings.fmt2;
-  readCbSize1_ = settings.fmt1 ? settings.fmt1->record.cbSize : 0;
-  readCbSize2_ = settings.fmt2 ? settings.fmt2->record.cbSize : 0;
   return SettingsResult::kOk;
 }
 
@@ -279,14 +277,16 @@ SettingsResult SettingsFile::Save(SettingsData& settings) {
   }
 
   const auto resolve = [&](CodecList list, std::optional<StoredAudioFormat>& held,
-                           const std::optional<StoredAudioFormat>& previous, uint16_t readCbSize) {
+                           const std::optional<StoredAudioFormat>& previous) {
     if (!held) {
       held = previous ? *previous : NativeFormat(list);
       return;
     }
     if (IsNativeFormat(list, held->record)) {
       held->extra.clear();
-      held->record.cbSize = readCbSize;
+      // X is 0 for a native format, so the record claims no extra bytes either, whatever a
+      // converted format held before left in it.
+      held->record.cbSize = 0;
       return;
     }
     if (const AudioFormatEntry* match = MatchCodecFormat(list, held->record)) {
@@ -299,8 +299,8 @@ SettingsResult SettingsFile::Save(SettingsData& settings) {
         ") не поддерживается, оставлен прежний");
     held = previous ? *previous : NativeFormat(list);
   };
-  resolve(CodecList::kList1, out.fmt1, lastFmt1_, readCbSize1_);
-  resolve(CodecList::kList2, out.fmt2, lastFmt2_, readCbSize2_);
+  resolve(CodecList::kList1, out.fmt1, lastFmt1_);
+  resolve(CodecList::kList2, out.fmt2, lastFmt2_);
 
   AtomicWriteOptions options;
   options.mode = 0600;

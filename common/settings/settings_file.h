@@ -85,10 +85,6 @@ class SettingsFile {
   const TextLog* log_;
   std::optional<StoredAudioFormat> lastFmt1_;
   std::optional<StoredAudioFormat> lastFmt2_;
-  // A native format is written as the record the file was read with, whose cbSize no save
-  // changes: a converted format saved in between leaves its own cbSize behind otherwise.
-  uint16_t readCbSize1_ = 0;
-  uint16_t readCbSize2_ = 0;
   std::function<bool(const std::string&)> beforeRename_;
   std::string lastError_;
 };
