@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "manager/other_install_root.h"
 #include "platform/single_instance.h"
 
 namespace sn::manager {
@@ -53,6 +54,7 @@ int ManagerApp::Run(std::stop_token stop) {
   auto settingsWatch = WatchFolder(managerDir_, &error);
   if (!settingsWatch) log.Write("Папка SNManager не отслеживается: " + error);
   settingsThread.Start(std::move(settingsWatch));  // the first read is done on return
+  if (const auto first = settings.Snapshot()) TellFoldersInOtherRoots(managerDir_, *first, log);
   if (parts.processor) parts.processor->AtStart();
 
   auto spoolWatch = WatchFolder(spool.tempDataDir(), &error);

@@ -162,8 +162,8 @@ ProcessResult FileRecordingProcessor::Process(const RecordingJob& job) {
     }
     call.size = static_cast<uint64_t>(st.st_size);
     if (call.size < kSmallestStoredSize) {
-      env_.log.Write(" Запись " + BlankControlCharacters(job.spoolName) + " длиной " +
-                     std::to_string(call.size) + " байт слишком коротка и удалена");
+      TellDropped(job, f,
+                  "длиной " + std::to_string(call.size) + " байт слишком коротка и удалена");
       return DeleteSpoolFile(spoolPath)
                  ? ProcessResult::kDone
                  : Finish(job, {ProcessResult::kFailed, "не удаётся удалить короткую запись"});
@@ -253,9 +253,13 @@ FileRecordingProcessor::Step FileRecordingProcessor::Assemble(const RecordingJob
   const int byteRate = ByteRate(job.vbFamily);
   const int64_t minLen = s.minLen < 2 ? 1 : s.minLen;
   if (call.size <= static_cast<uint64_t>(minLen) * static_cast<uint64_t>(byteRate) + 44) {
+    TellDropped(job, f,
+                "длиной " + std::to_string(call.size) + " байт короче минимальной длины звонка (" +
+                    std::to_string(minLen) + " с) и удалена");
     call.keep = false;
     return {ProcessResult::kDone, ""};
   }
+  room_.Written(f.serial + " - " + f.channel);
   FilingJournal& j = call.journal;
 
   if (s.numberMode == 1 || s.numberMode == 3) {
@@ -607,6 +611,22 @@ bool FileRecordingProcessor::DeleteSpoolFile(const std::string& path) {
 void FileRecordingProcessor::KeepPending(const std::string& spoolName, const Call& call) {
   std::lock_guard lock(pendingMutex_);
   if (pending_.size() < kMaxPendingCalls || pending_.count(spoolName)) pending_[spoolName] = call;
+}
+
+void FileRecordingProcessor::TellDropped(const RecordingJob& job, const SpoolFields& f,
+                                         const std::string& why) {
+  const std::string name = BlankControlCharacters(job.spoolName);
+  const std::string line = f.serial + " - " + f.channel;
+  if (!room_.Full()) {
+    room_.Written(line);
+    env_.log.Write(" Запись " + name + " " + why);
+    return;
+  }
+  // Its audio could not be written: the call is lost, not short.
+  if (room_.FirstLoss(line))
+    env_.log.Write(" Запись " + name + " потеряна: на диске TempData нет места, звук не записан" +
+                   "; о следующих потерях линии " + BlankControlCharacters(line) +
+                   " до освобождения места не сообщается");
 }
 
 ProcessResult FileRecordingProcessor::Finish(const RecordingJob& job, const Step& step) {

@@ -15,6 +15,7 @@
 #include "manager/manager_state.h"
 #include "manager/number_lookup.h"
 #include "manager/spool_fields.h"
+#include "manager/spool_room.h"
 #include "manager/store_converter.h"
 #include "manager/store_mover.h"
 #include "manager/transfer_splitter.h"
@@ -54,7 +55,7 @@ struct ProcessorEnv {
 class FileRecordingProcessor final : public RecordingProcessor {
  public:
   explicit FileRecordingProcessor(ProcessorEnv env)
-      : env_(env), spares_(env.managerDir + "/TempData") {}
+      : env_(env), spares_(env.managerDir + "/TempData"), room_(env.managerDir + "/TempData") {}
   ProcessResult Process(const RecordingJob& job) override;
   // Removes what a killed manager left half made: journal temporaries in TempData and copy or
   // conversion temporaries in the store.
@@ -110,6 +111,9 @@ class FileRecordingProcessor final : public RecordingProcessor {
   void WriteNotice(const SpoolFields& f, const std::string& lineName, const std::string& start,
                    int64_t seconds, const std::string& tagText, const std::string& what);
   bool DeleteSpoolFile(const std::string& path);
+  // Logs a recording that a length rule drops: `why`, or, while the spool's disk is full, the
+  // loss for lack of space, once per line and episode.
+  void TellDropped(const RecordingJob& job, const SpoolFields& f, const std::string& why);
   ProcessResult Finish(const RecordingJob& job, const Step& step);
   void KeepPending(const std::string& spoolName, const Call& call);
 
@@ -119,6 +123,7 @@ class FileRecordingProcessor final : public RecordingProcessor {
   std::set<std::string> announced_;      // stored units whose notice is written, rows still due
   std::set<std::string> journalFailed_;  // recordings whose journal could not be written
   JournalSpares spares_;
+  SpoolRoom room_;
 };
 
 }  // namespace sn::manager

@@ -38,6 +38,14 @@ std::optional<std::string> KeyOf(const std::string& name) {
   return SpoolNameOfJournal(name);
 }
 
+std::string KindOf(mode_t mode) {
+  if (S_ISLNK(mode)) return "ссылка";
+  if (S_ISFIFO(mode)) return "канал";
+  if (S_ISDIR(mode)) return "папка";
+  if (S_ISSOCK(mode)) return "сокет";
+  return "устройство";
+}
+
 }  // namespace
 
 std::optional<FileIdentity> SpoolWatcher::Present(const std::string& key) const {
@@ -56,7 +64,8 @@ SpoolWatcher::SpoolWatcher(std::string managerDir, JobHandler handler, const Tex
       handler_(std::move(handler)),
       log_(log),
       clock_(clock),
-      options_(options) {
+      options_(options),
+      room_(managerDir_ + "/TempData") {
   if (options_.workers < 1) options_.workers = 1;
 }
 
@@ -71,6 +80,7 @@ void SpoolWatcher::Start(std::unique_ptr<FolderWatcher> watcher) {
   for (int i = 0; i < options_.workers; ++i)
     workers_.emplace_back([this](std::stop_token stop) { WorkerLoop(stop); });
   lookupTimer_ = std::jthread([this](std::stop_token stop) { LookupTimerLoop(stop); });
+  roomWatch_ = std::jthread([this](std::stop_token stop) { RoomLoop(stop); });
   // What was finished before the watch began, and what the last run left; the watch is
   // already on, so a rename during the scan is not lost either.
   Rescan();
@@ -84,7 +94,9 @@ void SpoolWatcher::Stop() {
   watch_.request_stop();
   timer_.request_stop();
   lookupTimer_.request_stop();  // waiting look-ups end now: their recordings stay in the spool
+  roomWatch_.request_stop();
   if (watch_.joinable()) watch_.join();
+  if (roomWatch_.joinable()) roomWatch_.join();
   if (timer_.joinable()) timer_.join();
   if (lookupTimer_.joinable()) lookupTimer_.join();
   for (auto& worker : workers_) worker.request_stop();
@@ -130,12 +142,43 @@ void SpoolWatcher::LookupTimerLoop(std::stop_token stop) {
   }
 }
 
+bool SpoolWatcher::WaitingForRoom() const {
+  for (const auto& [name, retry] : retries_)
+    if (retry.forRoom) return true;
+  return false;
+}
+
+void SpoolWatcher::RoomLoop(std::stop_token stop) {
+  // Recordings that could not be filed for want of space would otherwise wait out their whole
+  // retry pause once space is back.
+  for (;;) {
+    {
+      std::unique_lock lock(mu_);
+      if (!roomCv_.wait(lock, stop, [this] { return WaitingForRoom(); })) return;
+    }
+    if (!clock_.SleepFor(options_.roomPollEvery, stop)) return;
+    if (room_.Full()) continue;
+    {
+      std::lock_guard lock(mu_);
+      const auto now = clock_.Monotonic();
+      for (auto& [name, retry] : retries_)
+        if (retry.forRoom) {
+          retry.forRoom = false;
+          retry.notBefore = now;
+        }
+    }
+    log_.Write("На диске TempData снова есть место: ожидающие записи берутся снова");
+    Rescan();
+  }
+}
+
 void SpoolWatcher::OnEvent(const FolderEvent& event) {
   if (event.kind == FolderEventKind::kOverflow) {
     Rescan();  // the renames of the lost notices are found by the scan
     return;
   }
-  if (event.kind == FolderEventKind::kRenamedTo && !event.isFolder) Offer(event.name);
+  // A folder renamed in is offered too, so that it is told at once.
+  if (event.kind == FolderEventKind::kRenamedTo) Offer(event.name);
 }
 
 void SpoolWatcher::Rescan() {
@@ -173,9 +216,16 @@ void SpoolWatcher::Offer(const std::string& entry) {
     std::lock_guard lock(mu_);
     if (inFlight_.count(name)) return;
   }
-  // A late notice of a name already filed away, or a folder: nothing to take.
+  // A late notice of a name already filed away: nothing to take. A link, a FIFO or a folder
+  // under a recording's name is no recording: left alone, and told once.
   const auto file = Present(name);
-  if (!file) return;
+  if (!file) {
+    struct stat st {};
+    if (::lstat((tempDataDir() + "/" + entry).c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+      ReportOnce(name, "Под именем записи в TempData не файл (" + KindOf(st.st_mode) +
+                           "), оставлен как есть: " + entry);
+    return;
+  }
   {
     // Only offers touch these marks and only this name's worker could, and it is done.
     std::lock_guard lock(mu_);
@@ -257,6 +307,7 @@ void SpoolWatcher::WorkerLoop(std::stop_token stop) {
     if (file && result == ProcessResult::kFailed)
       log_.Write("Запись не обработана после " + std::to_string(job.attempt) +
                  " попыток и оставлена в TempData: " + job.spoolName);
+    const bool noRoom = !giveUp && room_.Full();
     std::lock_guard lock(mu_);
     inFlight_.erase(job.spoolName);
     if (giveUp) {
@@ -266,6 +317,8 @@ void SpoolWatcher::WorkerLoop(std::stop_token stop) {
       Retry& retry = retries_[job.spoolName];
       retry.attempt = job.attempt + (result == ProcessResult::kFailed ? 1 : 0);
       retry.notBefore = clock_.Monotonic() + options_.retryPause;
+      retry.forRoom = noRoom;
+      if (noRoom) roomCv_.notify_all();
     }
   }
 }

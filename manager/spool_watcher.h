@@ -15,6 +15,7 @@
 
 #include "common/system/log_file.h"
 #include "manager/manager_state.h"
+#include "manager/spool_room.h"
 #include "platform/clock.h"
 #include "platform/folder_watcher.h"
 
@@ -41,6 +42,9 @@ struct SpoolWatcherOptions {
   Clock::Duration retryPause = kProcessRetryPause;
   // A recording whose number look-up asked for its next try waits this long, off the workers.
   Clock::Duration lookupPause = kLookupPause;
+  // While recordings wait because the spool's disk is full, it is looked at this often, and
+  // they are taken again as soon as it has room.
+  Clock::Duration roomPollEvery = std::chrono::seconds(2);
 };
 
 // The spool watcher (`ServiceTh`): every finished recording ("0" name) renamed into
@@ -85,6 +89,8 @@ class SpoolWatcher {
   void WatchLoop(std::stop_token stop);
   void TimerLoop(std::stop_token stop);
   void LookupTimerLoop(std::stop_token stop);
+  void RoomLoop(std::stop_token stop);
+  bool WaitingForRoom() const;  // under mu_
   void OnEvent(const FolderEvent& event);
   void ReportOnce(const std::string& name, const std::string& message);
   // The file that stands for a recording in the spool: its journal, else the recording.
@@ -111,6 +117,7 @@ class SpoolWatcher {
   struct Retry {
     int attempt = 1;  // of the next hand-over
     std::chrono::steady_clock::time_point notBefore;
+    bool forRoom = false;  // asked for while the spool's disk was full
   };
   std::map<std::string, Retry> retries_;
   std::map<std::string, FileIdentity> leftBehind_;  // done, yet still in the spool: that file
@@ -120,6 +127,9 @@ class SpoolWatcher {
   std::vector<std::jthread> workers_;
   std::jthread timer_;
   std::jthread lookupTimer_;
+  SpoolRoom room_;
+  std::condition_variable_any roomCv_;
+  std::jthread roomWatch_;
   std::jthread watch_;
   bool started_ = false;
 };

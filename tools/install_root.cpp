@@ -17,6 +17,7 @@
 #include "common/settings/language_table.h"
 #include "platform/database.h"
 #include "platform/desktop_entry.h"
+#include "tools/moved_root.h"
 
 namespace sn::tools {
 
@@ -40,6 +41,8 @@ const std::vector<DeviceTableSize>& DeviceTableSizes() {
 namespace {
 
 constexpr const char* kRootPlaceholder = "@ROOT@";
+// The systemd unit names the root it was written for.
+constexpr const char* kUnitFile = "packaging/SNService.service";
 
 constexpr const char* kFolders[] = {"SNService", "SNManager", "SNManager/TempData", "SNHttpServer",
                                     "SNConsole"};
@@ -74,11 +77,27 @@ class Installer {
     MakeDatabase("SNManager/Records.mdb", CreateCallsTable);
     MakeDatabase("SNManager/Language.mdb", CreateLanguageTable);
     InstallPrograms();
+    // Read before the packaging writes this root's unit over it.
+    const std::optional<std::string> unitRoot = RootNamedByUnit(At(kUnitFile));
     InstallPackaging();
+    if (unitRoot) RepointCopiedSettings(*unitRoot);
   }
 
  private:
   fs::path At(const std::string& relative) const { return root_ / relative; }
+
+  // A root copied or moved whole would go on filing into the folders of the one it came from.
+  void RepointCopiedSettings(const std::string& oldRoot) {
+    std::string root = root_.string();
+    while (root.size() > 1 && root.back() == '/') root.pop_back();
+    std::vector<RepointedFolder> repointed;
+    std::string error;
+    if (!RepointSettingsFile(root, oldRoot, repointed, error))
+      report_.problems.push_back("the settings of a root copied from " + oldRoot +
+                                 " were not pointed at this root: " + error);
+    for (const auto& r : repointed)
+      report_.repointed.push_back(r.setting + ": " + r.from + " -> " + r.to);
+  }
 
   void MakeFolder(const std::string& relative) {
     std::error_code ec;

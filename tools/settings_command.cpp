@@ -110,10 +110,7 @@ int RunSettingsCommand(const std::vector<std::string>& args, std::ostream& out, 
   }
   if (numberSource && settings.general.numberMode != *numberSource) {
     settings.general.numberMode = *numberSource;
-    AtomicWriteOptions write;
-    struct stat st {};
-    write.mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0600;
-    if (!WriteFileAtomically(path, SerializeSettings(settings), write, error)) {
+    if (!RewriteSettingsFile(path, settings, error)) {
       err << "sn-settings: " << path << ": " << error << "\n";
       return 1;
     }

@@ -234,6 +234,14 @@ SettingsResult ReadSettingsFile(const std::string& path, SettingsData& out, std:
   return SettingsResult::kOk;
 }
 
+bool RewriteSettingsFile(const std::string& path, const SettingsData& settings,
+                         std::string& error) {
+  AtomicWriteOptions write;
+  struct stat st {};
+  write.mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0600;
+  return WriteFileAtomically(path, SerializeSettings(settings), write, error);
+}
+
 SettingsFile::SettingsFile(std::string path, PasswordHashLimits limits, const TextLog* log)
     : path_(std::move(path)), limits_(limits), log_(log) {}
 
@@ -276,6 +284,9 @@ SettingsResult SettingsFile::Save(SettingsData& settings) {
     }
     if (IsNativeFormat(list, held->record)) {
       held->extra.clear();
+      // X is 0 for a native format, so the record claims no extra bytes either, whatever a
+      // converted format held before left in it.
+      held->record.cbSize = 0;
       return;
     }
     if (const AudioFormatEntry* match = MatchCodecFormat(list, held->record)) {

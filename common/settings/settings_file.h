@@ -45,6 +45,10 @@ std::string SerializeSettings(const SettingsData& settings);
 // Reads `path` into `out`; nothing changes unless the result is kOk.
 SettingsResult ReadSettingsFile(const std::string& path, SettingsData& out, std::string& error);
 
+// Rewrites `path` whole and atomically from `settings`, keeping the file's mode (0600 for a
+// new one): for the operator tools, which change a setting or two while nothing else writes.
+bool RewriteSettingsFile(const std::string& path, const SettingsData& settings, std::string& error);
+
 // The data server's copy of the file: it reads the file once and rewrites it whole from
 // memory after every change.
 class SettingsFile {

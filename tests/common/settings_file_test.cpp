@@ -391,5 +391,30 @@ TEST(StoredAudioFormatBytes, RecordThenFormatBytes) {
   EXPECT_EQ(ParseStoredAudioFormat(bytes.substr(0, 18))->extra, "");
 }
 
+
+// A process that read a converted format from the file and then saves a native one writes
+// X = 0 and a record that claims no extra bytes either.
+TEST_F(SettingsFileTest, NativeFormatSavedAfterReadingAConvertedOneHasNoCbSize) {
+  SettingsData s = Known();  // GSM 6.10 as fmt1: stored with its cbSize and extra bytes
+  ASSERT_EQ(MakeFile().Save(s), SettingsResult::kOk);
+  SettingsFile file = MakeFile();
+  SettingsData read;
+  ASSERT_EQ(file.Load(read), SettingsResult::kOk);
+  ASSERT_TRUE(read.fmt1);
+  ASSERT_NE(read.fmt1->record.cbSize, 0);
+  // A console sets native PCM: its six fields change in place, cbSize stays as read.
+  read.fmt1->record.formatTag = 1;
+  read.fmt1->record.avgBytesPerSec = 8000;
+  read.fmt1->record.blockAlign = 1;
+  read.fmt1->record.bitsPerSample = 8;
+  ASSERT_EQ(file.Save(read), SettingsResult::kOk);
+  SettingsData again;
+  ASSERT_EQ(MakeFile().Load(again), SettingsResult::kOk);
+  ASSERT_TRUE(again.fmt1);
+  EXPECT_EQ(again.fmt1->record.formatTag, 1);
+  EXPECT_EQ(again.fmt1->record.cbSize, 0);
+  EXPECT_EQ(again.fmt1->extra, "");
+}
+
 }  // namespace
 }  // namespace sn

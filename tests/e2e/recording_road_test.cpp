@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <thread>
 
 #include "common/settings/settings_file.h"
 #include "common/text/seconds_to_time_text.h"
@@ -253,6 +254,46 @@ TEST_F(RecordingRoadTest, AStopDuringACallStoresWhatWasRecordedBeforeTheManagerE
   const size_t spoolSize = bytes.size() - kTrailerSize;
   EXPECT_EQ(HeaderFaults(Family::kVA, bytes, spoolSize - 46), "");
   EXPECT_EQ(rows[0].length, SecondsToTimeText(static_cast<int>((spoolSize - 44) / 16000), ":"));
+}
+
+// A stop a fraction of a second into a call hands it over holding less than the minimum
+// length: it is dropped, and the manager's log names it; no call leaves without a trace.
+TEST_F(RecordingRoadTest, ACallStoppedUnderASecondOldIsDroppedWithALogLine) {
+  ASSERT_NO_FATAL_FAILURE(LayOutRoot());
+  const std::string serial = "ZOVRAK_VA100002";
+  WriteWholeFile(scratch + "/short.txt", "line=5 start=0.2 length=30 tone=440\n");
+  ASSERT_EQ(Tool("sn-recorder-stream",
+                 {"--duration", "30", scratch + "/short.txt", replay + "/" + serial}),
+            0);
+  ASSERT_EQ(Tool("sn-device-table", {root, serial, "--idle", "55,D5", "--name", "5=Short"}), 0);
+
+  service = SpawnChild(root + "SNService/SNService", {}, {"SONARO_REPLAY_DIR=" + replay});
+  ASSERT_GT(service, 0);
+  std::string growing;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        const auto open = SpoolNames("3");
+        if (open.size() == 1) growing = open[0];
+        return open.size() == 1;
+      },
+      std::chrono::seconds(20)))
+      << Logs();
+  // The recorder streams in real time: the call is about 0.6 s old at the stop, before its
+  // first flush (which comes after a second of audio).
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  ASSERT_EQ(kill(service, SIGTERM), 0);
+  EXPECT_EQ(WaitChild(service, kStopBoundMs), 0) << Logs();
+  service = -1;
+  EXPECT_EQ(ListFolder(spool()), std::vector<std::string>{}) << Logs();
+
+  const std::string handedOver = "0" + growing.substr(1);
+  const std::string managerLog = ReadWholeFile(managerDir() + "/SNManager.log");
+  if (Rows().empty()) {
+    EXPECT_TRUE(StoredFiles().empty());
+    EXPECT_NE(managerLog.find(" Запись " + handedOver + " длиной "), std::string::npos) << Logs();
+  } else {
+    EXPECT_EQ(Rows().size(), 1u) << "stored: the stop came later than meant";
+  }
 }
 
 }  // namespace

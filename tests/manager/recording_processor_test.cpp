@@ -15,6 +15,7 @@
 #include "common/recording/spool_header.h"
 #include "common/text/date_time_text.h"
 #include "processor_fixture.h"
+#include "support/private_mount.h"
 #include "support/temp_dir.h"
 
 namespace sn::manager {
@@ -595,6 +596,82 @@ TEST_F(ProcessorTest, SpoolEntriesThatAreNoRecordingsStayInTheSpool) {
   EXPECT_TRUE(Rows().empty());
   EXPECT_NE(Log().find("не начинается заголовком WAV"), std::string::npos);
   EXPECT_NE(Log().find("не обычный файл"), std::string::npos);
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// A stop hands over each open call as its last write leaves it: a VA or VC call 0.6 s old
+// holds 9600 bytes of audio, more than the smallest size and less than the minimum length.
+// Such a call is dropped by the minimum length, and says so; none is dropped without a line.
+TEST_F(ProcessorTest, ACallCutShortByAStopIsDroppedByTheMinimumLengthWithALogLine) {
+  struct Case {
+    const char* serial;
+    const char* channel;
+    size_t size;
+    int minLen;
+    const char* seconds;
+  };
+  const Case cases[] = {
+      {kVa, "5", 46 + 9600, 0, "(1 с)"},
+      {kVc, "31", 46 + 11200, 1, "(1 с)"},
+      {kVb, "2", 44 + 12000, 2, "(2 с)"},
+  };
+  int second = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.serial);
+    ManagerSettings s = base;
+    s.minLen = c.minLen;
+    Use(s);
+    const RecordingJob job =
+        Spool(c.serial, c.channel, c.size, "Line", "05.03.2024 10 15 3" + std::to_string(second++));
+    EXPECT_EQ(processor.Process(job), ProcessResult::kDone);
+    EXPECT_FALSE(test::FileExists(SpoolPath(job)));
+    EXPECT_NE(Log().find(" Запись " + job.spoolName + " длиной " + std::to_string(c.size) +
+                         " байт короче минимальной длины звонка " + c.seconds + " и удалена"),
+              std::string::npos)
+        << Log();
+  }
+  EXPECT_TRUE(Rows().empty());
+}
+
+// With the spool's disk full the calls of every line are handed over holding no audio: they
+// are logged as lost for lack of space, once per line, not as too short; once there is room
+// again a short call is too short again.
+TEST_F(ProcessorTest, CallsCutByAFullSpoolAreLostForLackOfSpaceOncePerLine) {
+  const std::string problems = test::InChild([&]() -> std::string {
+    const std::string spool = managerDir + "/TempData";
+    if (!test::MountSmallFolder(spool, "4m")) return test::kNoPrivateMount;
+    std::vector<RecordingJob> jobs;
+    for (int i = 0; i < 3; ++i) {
+      const std::string start = "05.03.2024 10 20 0" + std::to_string(i);
+      jobs.push_back(Spool(kVa, "5", 46, "Line", start));
+      jobs.push_back(Spool(kVb, "2", 44, "Line", start));
+    }
+    test::FillDisk(spool, "filler");
+    std::string out;
+    for (const RecordingJob& job : jobs) {
+      if (processor.Process(job) != ProcessResult::kDone)
+        out += "not done: " + job.spoolName + "; ";
+      if (test::FileExists(SpoolPath(job))) out += "still there: " + job.spoolName + "; ";
+    }
+    const std::string full = Log();
+    if (Count(full, "потеряна: на диске TempData нет места") != 2 ||
+        Count(full, "о следующих потерях линии " + std::string(kVa) + " - 05") != 1 ||
+        Count(full, "о следующих потерях линии " + std::string(kVb) + " - 02") != 1)
+      out += "not one loss line per line; ";
+    if (Count(full, "коротка") != 0) out += "told too short; ";
+    ::unlink((spool + "/filler").c_str());
+    const RecordingJob shortCall = Spool(kVa, "5", 46, "Line", "05.03.2024 10 21 00");
+    processor.Process(shortCall);
+    if (Count(Log(), "слишком коротка и удалена") != 1) out += "short call not told short; ";
+    return out.empty() ? out : out + "log:\n" + Log();
+  });
+  if (problems == test::kNoPrivateMount) GTEST_SKIP() << problems;
+  EXPECT_EQ(problems, "");
 }
 
 }  // namespace

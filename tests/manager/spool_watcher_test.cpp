@@ -9,7 +9,9 @@
 
 #include "manager/filing_journal.h"
 #include "platform/fake_folder_watcher.h"
+#include "processor_fixture.h"
 #include "spine_fixtures.h"
+#include "support/private_mount.h"
 #include "support/wait_until.h"
 
 namespace sn::manager {
@@ -347,6 +349,73 @@ TEST_F(SpoolWatcherTest, BurstOfRenamesInARealFolderIsProcessedExactlyOnceEach) 
   EXPECT_EQ(counts.size(), names.size());
   for (const auto& name : names) EXPECT_EQ(counts.count(name) ? counts.at(name) : 0, 1) << name;
   EXPECT_TRUE(sn::test::ListFolder(root.spool()).empty());
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// A link, a FIFO and a folder under recordings' names are no recordings: left alone, each
+// told once however often a notice or a scan meets it.
+TEST_F(SpoolWatcherTest, ForeignEntriesUnderRecordingNamesAreLoggedOnceAndLeftAlone) {
+  root.PutFile("target");
+  ASSERT_EQ(::symlink((root.spool() + "/target").c_str(), (root.spool() + "/" + kVbName).c_str()),
+            0);
+  ASSERT_EQ(::mkfifo((root.spool() + "/" + kVcName).c_str(), 0644), 0);
+  Start();
+  ASSERT_EQ(::mkdir((root.spool() + "/" + kVaShifted).c_str(), 0755), 0);
+  notices->Push({{Kind::kRenamedTo, kVaShifted, 0, true}});
+  notices->Push({{Kind::kRenamedTo, kVcName, 0, false}});
+  Hand(kVaName);
+  WaitForCalls(1);
+  PeriodicScan();
+  notices->Push({{Kind::kOverflow, "", 0, false}});
+  PeriodicScan();
+  spool->Stop();
+  EXPECT_EQ(processor.calls(), 1u);
+  const std::string text = root.log();
+  EXPECT_EQ(Count(text, "(ссылка), оставлен как есть: " + std::string(kVbName)), 1u) << text;
+  EXPECT_EQ(Count(text, "(канал), оставлен как есть: " + std::string(kVcName)), 1u) << text;
+  EXPECT_EQ(Count(text, "(папка), оставлен как есть: " + std::string(kVaShifted)), 1u) << text;
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3) << text;
+  struct stat st {};
+  EXPECT_EQ(::lstat((root.spool() + "/" + kVbName).c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_TRUE(sn::test::FileExists(root.spool() + "/target"));
+}
+
+// Recordings that could not be filed while the spool's disk was full are taken again within
+// one poll of space coming back, not after their whole retry pause.
+TEST_F(SpoolWatcherTest, RecordingsWaitingForSpaceAreTakenAgainWhenSpaceIsBack) {
+  const std::string problems = sn::test::InChild([&]() -> std::string {
+    if (!sn::test::MountSmallFolder(root.spool(), "4m")) return sn::test::kNoPrivateMount;
+    for (const char* name : {kVaName, kVbName, kVcName}) root.PutFile(name);
+    sn::test::FillDisk(root.spool(), "filler");
+    processor.AskRetries(3);
+    GatedClock gated;  // the scans and the retry pause (30 s) never end; the polls wait here
+    gated.Close();
+    auto watcher = std::make_unique<SpoolWatcher>(
+        root.managerDir, processor.Handler(), log, gated,
+        SpoolWatcherOptions{2, std::chrono::seconds(30), std::chrono::seconds(30)});
+    watcher->Start(std::make_unique<FakeFolderWatcher>());
+    std::string out;
+    if (!sn::test::WaitUntil([&] { return processor.calls() == 3 && gated.held() == 1; }))
+      return "no poll while the disk is full";
+    if (processor.calls() != 3) out += "taken while full; ";
+    ::unlink((root.spool() + "/filler").c_str());
+    gated.Open();
+    if (!sn::test::WaitUntil([&] { return processor.calls() == 6 && watcher->Idle(); }))
+      out += "not taken again once space was back; ";
+    watcher->Stop();
+    for (const auto& [name, count] : processor.counts())
+      if (count != 2) out += name + " taken " + std::to_string(count) + "x; ";
+    if (Count(root.log(), "снова есть место") != 1) out += "space back not told once; ";
+    return out;
+  });
+  if (problems == sn::test::kNoPrivateMount) GTEST_SKIP() << problems;
+  EXPECT_EQ(problems, "");
 }
 
 }  // namespace

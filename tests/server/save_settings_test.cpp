@@ -139,6 +139,29 @@ TEST_F(SaveSettingsTest, ARequestOf3191BytesReachesDataTheServiceAndTheLineKind)
   EXPECT_EQ(Tables(), before) << "a VC recorder has no line kind; an empty serial opens nothing";
 }
 
+// A native format is written as the held record's 18 bytes with X = 0: a converted format
+// saved before it leaves neither its extra bytes nor its cbSize behind.
+TEST_F(SaveSettingsTest, ANativeFormatAfterAConvertedOneIsItsOwn18Bytes) {
+  Save(Valid());  // GSM 6.10, cbSize 2 and two extra bytes
+  SaveSettingsRequest native = Valid();
+  native.fmt1 = {kFormatTagPcm, 1, 8000, 8000, 1, 8, 0};
+  Save(native);
+
+  const SettingsData file = File();
+  ASSERT_TRUE(file.fmt1);
+  EXPECT_EQ(file.fmt1->record, native.fmt1);
+  EXPECT_EQ(file.fmt1->extra, "");
+  // The count X before the record: the file holds X = 0, then the 18 bytes and nothing more.
+  const std::string bytes = test::ReadWholeFile(rig_.managerDir() + "/data");
+  const std::string record = AudioFormatRecordBytes(native.fmt1);
+  const std::string fmt2 = StoredAudioFormatBytes(*file.fmt2);
+  const std::string expected = std::string(4, '\0') + record +
+                               std::string(1, static_cast<char>(fmt2.size() - 18)) +
+                               std::string(3, '\0') + fmt2;
+  EXPECT_NE(bytes.find(expected), std::string::npos);
+  EXPECT_EQ(SerializeSettings(file), bytes);
+}
+
 TEST_F(SaveSettingsTest, TheStartTypeSwitchesOnlyOnAChange) {
   struct Step {
     const char* autostart;

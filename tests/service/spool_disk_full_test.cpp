@@ -3,7 +3,6 @@
 // private mount namespace of a child process.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +11,7 @@
 
 #include "service/spool_recorder.h"
 #include "spool_test_support.h"
+#include "support/private_mount.h"
 
 namespace sn::service {
 namespace {
@@ -19,28 +19,6 @@ namespace {
 using namespace sn::service::test;
 
 constexpr int kUnsupported = 77;
-
-bool WriteText(const char* path, const std::string& text) {
-  const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-  return ::close(fd) == 0 && ok;
-}
-
-// Only this process sees the mount; without root, in a user namespace of its own.
-bool MountSmallFolder(const std::string& folder, const char* size) {
-  if (::unshare(CLONE_NEWNS) != 0) {
-    const uid_t uid = ::getuid();
-    const gid_t gid = ::getgid();
-    if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
-    WriteText("/proc/self/setgroups", "deny");
-    if (!WriteText("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
-        !WriteText("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"))
-      return false;
-  }
-  if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return false;
-  return ::mount("tmpfs", folder.c_str(), "tmpfs", 0, (std::string("size=") + size).c_str()) == 0;
-}
 
 size_t Count(const std::string& text, const std::string& what) {
   size_t n = 0;
@@ -51,7 +29,7 @@ size_t Count(const std::string& text, const std::string& what) {
 // The child's run for one family: "" when all went as it should, else what did not.
 std::string FullDiskRun(Family family, const std::string& serial) {
   SpoolFixture fx;
-  if (!MountSmallFolder(fx.spool(), "64k")) return "unsupported";
+  if (!sn::test::MountSmallFolder(fx.spool(), "64k")) return "unsupported";
   sn::test::WriteWholeFile(fx.spool() + "/filler", std::string(40 * 1024, 'x'));
   auto rec = fx.Recorder(family, serial);
   const int lines[] = {1, 2};  // one flush group in every family

@@ -16,7 +16,9 @@ constexpr const char* kUsage =
     "SNHttpServer and SNConsole; the device tables VA, VB, VC at full size; the databases\n"
     "Records.mdb (table \"calls\") and Language.mdb (table \"TableLan\" with the Russian texts);\n"
     "and the built programs, copied into their folders.\n"
-    "Run again, it replaces the programs and keeps every data file as it is.\n"
+    "Run again, it replaces the programs and keeps every data file as it is; in a root\n"
+    "copied or moved whole, the folder settings that named the old root are pointed at the\n"
+    "same places under ROOT.\n"
     "\n"
     "  --bin DIR        folder of the built programs (default: this command's own folder)\n"
     "  --packaging DIR  copy the files of DIR into ROOT/packaging\n"
@@ -52,6 +54,8 @@ int main(int argc, char** argv) {
   for (const auto& item : report.created) std::printf("created    %s\n", item.c_str());
   for (const auto& item : report.kept) std::printf("kept       %s\n", item.c_str());
   for (const auto& item : report.installed) std::printf("installed  %s\n", item.c_str());
+  for (const auto& item : report.repointed)
+    std::printf("repointed  %s (the root was copied or moved)\n", item.c_str());
   for (const auto& item : report.problems)
     std::fprintf(stderr, "sn-setup-root: %s\n", item.c_str());
   return report.problems.empty() ? 0 : 1;
