@@ -55,6 +55,7 @@ ServerApp::ServerApp(Options options) : options_(std::move(options)) {
   state_ = std::make_unique<ServerState>(
       ServerState::Paths{options_.installRoot, managerDir_, options_.ownFolder},
       ServiceLog(managerDir_), options_.limits, options_.pushes);
+  state_->peerOwners = options_.peerOwners ? options_.peerOwners : &ownPeerOwners_;
   Processes& processes = options_.processes ? *options_.processes : SystemProcesses();
   state_->cti = std::make_unique<CtiMode>(*state_, processes);
   state_->switchCti = [this](bool ctiMode) {
