@@ -1,5 +1,7 @@
 #include "server/login.h"
 
+#include <algorithm>
+
 #include "common/protocol/message_codec.h"
 #include "common/settings/password_hash.h"
 #include "server/login_line_calls.h"
@@ -32,18 +34,14 @@ void Refuse(TcpStream& connection) {
 // logged, with the name as typed and never the password.
 void RefuseTry(RequestContext& request, const LoginRequest& login) {
   ServerState& state = request.state;
-  if (state.loginThrottle.Failed(request.peer, state.clock->Monotonic()))
-    state.log.Write("Вход отклонён: адрес " + request.peer + ", пользователь \"" + login.userName +
-                    "\"");
+  if (state.loginThrottle.Failed(request.peer, state.clock->Monotonic())) {
+    // The name is the sender's text: a line break in it must not forge a line of the log.
+    std::string name = login.userName;
+    std::replace_if(
+        name.begin(), name.end(), [](char c) { return c >= 0 && c < ' '; }, '?');
+    state.log.Write("Вход отклонён: адрес " + request.peer + ", пользователь \"" + name + "\"");
+  }
   Refuse(request.connection);
-}
-
-// The slot an unknown name is checked against, so that it costs what a known one does.
-const std::string& DummySlot(ServerState& state) {
-  std::call_once(state.dummySlotMade, [&] {
-    state.dummySlot = HashPassword("no user of this name", state.passwordLimits);
-  });
-  return state.dummySlot;
 }
 
 // The users that may be the login user: the name's entries, with their slots copied so that
@@ -122,6 +120,13 @@ bool FillUnderDataLock(ServerState& state, const std::string& peer, const PeerOw
 }
 
 }  // namespace
+
+const std::string& DummySlot(ServerState& state) {
+  std::call_once(state.dummySlotMade, [&] {
+    state.dummySlot = HashPassword("no user of this name", state.passwordLimits);
+  });
+  return state.dummySlot;
+}
 
 std::optional<size_t> FindLoginUser(const std::vector<UserData>& users, const std::string& name,
                                     const std::string& password) {

@@ -11,6 +11,7 @@
 #include "platform/autorun.h"
 #include "platform/database.h"
 #include "platform/registry.h"
+#include "server/login.h"
 
 namespace sn::server {
 namespace {
@@ -85,6 +86,11 @@ ServerApp::StartResult ServerApp::Start() {
   RestoreConsoles();
   state_->settingsFile.Load(state_->settings);  // a missing or damaged file is logged there
   LoadLanguages();
+  try {
+    DummySlot(*state_);
+  } catch (const std::exception&) {
+    // No memory for the hash now: the first unknown name makes it.
+  }
   dispatcher_ = std::make_unique<Dispatcher>(*state_);
   AddRequestHandlers(*dispatcher_);
   workers_ = StartWatchers(*state_);

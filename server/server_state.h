@@ -67,7 +67,7 @@ struct ServerState {
   static constexpr std::ptrdiff_t kParallelPasswordChecks = 4;
   std::counting_semaphore<kParallelPasswordChecks> passwordChecks{kParallelPasswordChecks};
   const PasswordHashLimits passwordLimits;  // new passwords are hashed with these
-  // Checked for a name no user has, made at the first such login.
+  // Checked for a name no user has (DummySlot).
   std::once_flag dummySlotMade;
   std::string dummySlot;
   LoginThrottle loginThrottle;  // waits on `clock`

@@ -267,8 +267,9 @@ TEST_F(LoginTest, ASixthFailedLoginOfAnAddressIsAnsweredOnlyAfterAWait) {
   };
   using std::chrono::milliseconds;
   for (int i = 0; i < 5; ++i) {
-    // Unknown names count as wrong passwords do.
-    EXPECT_EQ(waited("127.0.0.3", i % 2 ? "nobody" : "ivan", "guess-secret", '0'), milliseconds(0));
+    // Unknown names count as wrong passwords do; the first one is logged.
+    const char* name = i == 0 ? "forged\nline" : i % 2 ? "nobody" : "ivan";
+    EXPECT_EQ(waited("127.0.0.3", name, "guess-secret", '0'), milliseconds(0));
   }
   EXPECT_EQ(waited("127.0.0.3", "ivan", "guess-secret", '0'), milliseconds(1000));
   EXPECT_EQ(waited("127.0.0.3", "ivan", "guess-secret", '0'), milliseconds(2000));
@@ -283,6 +284,7 @@ TEST_F(LoginTest, ASixthFailedLoginOfAnAddressIsAnsweredOnlyAfterAWait) {
     ++lines;
   EXPECT_EQ(lines, 2u);  // the first episode and the one after the success
   EXPECT_EQ(log.find("guess-secret"), std::string::npos);
+  EXPECT_NE(log.find("\"forged?line\""), std::string::npos) << log;
 }
 
 TEST(LoginEmptyListTest, AnEmptyUserListAnswersZero) {
