@@ -173,7 +173,6 @@ void ServeLogin(RequestContext& request, const LoginRequest& login) {
   if (!FillUnderDataLock(state, request.peer, owner, login.userName, index, verifiedSlot, recorders,
                          reply))
     return Refuse(request.connection);
-  state.loginThrottle.Succeeded(request.peer);
   try {
     Send(request.connection, reply);
   } catch (...) {

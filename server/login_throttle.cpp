@@ -42,9 +42,4 @@ bool LoginThrottle::Failed(const std::string& address, TimePoint now) {
   return first;
 }
 
-void LoginThrottle::Succeeded(const std::string& address) {
-  std::lock_guard lock(mu_);
-  episodes_.erase(address);
-}
-
 }  // namespace sn::server

@@ -11,8 +11,9 @@ namespace sn::server {
 // Slows down password guessing per address: after kFreeFailures failed logins from one
 // address within kWindow, each further try of that address waits before it is answered, the
 // wait doubling from kFirstDelay up to kLongestDelay. Other addresses are never slowed. An
-// episode lasts until a try succeeds or kWindow passes without a failure. Times are given
-// by the caller, so the rule runs on any clock.
+// episode lasts until kWindow passes without a failure; a correct password does not end it,
+// or one account of its own would let a guesser go on at full speed. Times are given by
+// the caller, so the rule runs on any clock.
 class LoginThrottle {
  public:
   using TimePoint = std::chrono::steady_clock::time_point;
@@ -29,8 +30,6 @@ class LoginThrottle {
   // A refused try; true when it is the first refusal of the address's episode (the one
   // that is logged).
   bool Failed(const std::string& address, TimePoint now);
-  // An accepted try ends the address's episode.
-  void Succeeded(const std::string& address);
 
  private:
   struct Episode {

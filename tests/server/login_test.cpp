@@ -274,15 +274,18 @@ TEST_F(LoginTest, ASixthFailedLoginOfAnAddressIsAnsweredOnlyAfterAWait) {
   EXPECT_EQ(waited("127.0.0.3", "ivan", "guess-secret", '0'), milliseconds(1000));
   EXPECT_EQ(waited("127.0.0.3", "ivan", "guess-secret", '0'), milliseconds(2000));
   EXPECT_EQ(waited("127.0.0.4", "ivan", "x", '1'), milliseconds(0));  // another address
+  // A correct password waits too, and does not end the episode.
   EXPECT_EQ(waited("127.0.0.3", "ivan", "x", '1'), milliseconds(4000));
-  EXPECT_EQ(waited("127.0.0.3", "ivan", "guess-secret", '0'), milliseconds(0));  // episode over
+  EXPECT_EQ(waited("127.0.0.3", "ivan", "guess-secret", '0'), milliseconds(8000));
+  clock.Advance(std::chrono::minutes(1));  // a minute without failures ends it
+  EXPECT_EQ(waited("127.0.0.3", "ivan", "guess-secret", '0'), milliseconds(0));
 
   const std::string log = test::ReadWholeFile(rig_.managerDir() + "/SNService.log");
   size_t lines = 0;
   for (size_t at = log.find("127.0.0.3"); at != std::string::npos;
        at = log.find("127.0.0.3", at + 1))
     ++lines;
-  EXPECT_EQ(lines, 2u);  // the first episode and the one after the success
+  EXPECT_EQ(lines, 2u);  // one line for each episode
   EXPECT_EQ(log.find("guess-secret"), std::string::npos);
   EXPECT_NE(log.find("\"forged?line\""), std::string::npos) << log;
 }

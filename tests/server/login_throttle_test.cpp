@@ -28,16 +28,13 @@ TEST(LoginThrottleTest, FiveFailuresInAMinuteThenTheWaitDoublesUpToThirtySeconds
   EXPECT_TRUE(t.Failed("10.0.0.1", later));
 }
 
-TEST(LoginThrottleTest, FailuresSpreadOverMoreThanAMinuteAndASuccessCostNothing) {
+TEST(LoginThrottleTest, FailuresSpreadOverMoreThanAMinuteCostNothing) {
   LoginThrottle t;
   const LoginThrottle::TimePoint start{};
   for (int i = 0; i < 10; ++i) {
     EXPECT_EQ(t.DelayFor("10.0.0.1", start + seconds(13 * i)), Millis{0}) << i;
     t.Failed("10.0.0.1", start + seconds(13 * i));
   }
-  for (int i = 0; i < 5; ++i) t.Failed("10.0.0.3", start);
-  t.Succeeded("10.0.0.3");
-  EXPECT_EQ(t.DelayFor("10.0.0.3", start), Millis{0});
 }
 
 }  // namespace
