@@ -1,5 +1,6 @@
 // SNManager: files the finished recordings of the spool; runs in the background until stopped.
 #include "common/system/install_path.h"
+#include "common/system/private_files.h"
 #include "common/system/program_usage.h"
 #include "manager/manager_app.h"
 #include "platform/clock.h"
@@ -22,6 +23,7 @@ constexpr const char* kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
+  sn::UsePrivateFileModes();  // before any file is made
   if (const auto status = sn::CheckNoArguments(argc, argv, "SNManager", kUsage)) return *status;
   sn::ServiceHost host;  // before any work: a stop signal from now on ends the program in order
   const std::string managerDir = sn::BuildInstallPath("SNManager");

@@ -37,6 +37,10 @@ void Dispatcher::Serve(TcpStream& connection) {
     const size_t slot = static_cast<size_t>(letter - 'a');
     if (!readers_[slot] && !handlers_[slot]) return;
     RequestContext context{connection, connection.PeerAddress(), state_};
+    // Another local account's socket from a console's address is not that console.
+    if (rule->admission != Admission::kOpen &&
+        !LocalIdentityHolds(state_, connection, context.peer))
+      return;
     if (rule->admission == Admission::kRegistered && !ActivePeerUser(state_, context.peer))
       return;  // nothing more is read, nothing is answered
     if (handlers_[slot]) {

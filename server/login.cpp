@@ -1,9 +1,12 @@
 #include "server/login.h"
 
+#include <algorithm>
+
 #include "common/protocol/message_codec.h"
 #include "common/settings/password_hash.h"
 #include "server/login_line_calls.h"
 #include "server/offered_codecs.h"
+#include "server/peer_rights.h"
 #include "server/recorder_snapshot.h"
 
 namespace sn::server {
@@ -25,6 +28,20 @@ class PasswordCheckSlot {
 
 void Refuse(TcpStream& connection) {
   Send(connection, LoginReply{});
+}
+
+// A refused try counts towards the address's throttling; its first one per episode is
+// logged, with the name as typed and never the password.
+void RefuseTry(RequestContext& request, const LoginRequest& login) {
+  ServerState& state = request.state;
+  if (state.loginThrottle.Failed(request.peer, state.clock->Monotonic())) {
+    // The name is the sender's text: a line break in it must not forge a line of the log.
+    std::string name = login.userName;
+    std::replace_if(
+        name.begin(), name.end(), [](char c) { return c >= 0 && c < ' '; }, '?');
+    state.log.Write("Вход отклонён: адрес " + request.peer + ", пользователь \"" + name + "\"");
+  }
+  Refuse(request.connection);
 }
 
 // The users that may be the login user: the name's entries, with their slots copied so that
@@ -69,9 +86,9 @@ bool RecordingInProgress(ServerState& state, const std::string& serial, int chan
 
 // The rest of the reply from the shared state, and the console's registration, all under
 // dataLock; false when the login is refused after all. Nothing is written to the socket here.
-bool FillUnderDataLock(ServerState& state, const std::string& peer, const std::string& userName,
-                       size_t index, const std::string& verifiedSlot, RecorderSnapshot& recorders,
-                       LoginReply& reply) {
+bool FillUnderDataLock(ServerState& state, const std::string& peer, const PeerOwner& owner,
+                       const std::string& userName, size_t index, const std::string& verifiedSlot,
+                       RecorderSnapshot& recorders, LoginReply& reply) {
   std::lock_guard lock(state.dataLock);
   const auto& users = state.settings.users;
   // The user may have changed while its password was checked.
@@ -96,11 +113,20 @@ bool FillUnderDataLock(ServerState& state, const std::string& peer, const std::s
   reply.va = std::move(recorders.va);
   reply.vb = std::move(recorders.vb);
   reply.vc = std::move(recorders.vc);
-  // Registered before the reply goes out, so that no push made meanwhile misses it.
+  // Registered before the reply goes out, so that no push made meanwhile misses it; the
+  // account first, so that no request of another one is taken as this console's meanwhile.
+  state.localLogins.Record(peer, owner);
   return state.consoles.Register(peer, userName);
 }
 
 }  // namespace
+
+const std::string& DummySlot(ServerState& state) {
+  std::call_once(state.dummySlotMade, [&] {
+    state.dummySlot = HashPassword("no user of this name", state.passwordLimits);
+  });
+  return state.dummySlot;
+}
 
 std::optional<size_t> FindLoginUser(const std::vector<UserData>& users, const std::string& name,
                                     const std::string& password) {
@@ -115,14 +141,20 @@ std::optional<size_t> FindLoginUser(const std::vector<UserData>& users, const st
 
 void ServeLogin(RequestContext& request, const LoginRequest& login) {
   ServerState& state = request.state;
+  const LoginThrottle::Millis delay =
+      state.loginThrottle.DelayFor(request.peer, state.clock->Monotonic());
+  if (delay.count() > 0) state.clock->SleepFor(delay);
   const Candidates candidates = CopyCandidates(state, login.userName);
-  if (!candidates.anyUser || candidates.users.empty()) return Refuse(request.connection);
+  if (!candidates.anyUser) return RefuseTry(request, login);
   std::optional<size_t> found;
   {
     PasswordCheckSlot slot(state);
-    found = FindLoginUser(candidates.users, login.userName, login.password);
+    if (candidates.users.empty())
+      VerifyPassword(DummySlot(state), login.password);
+    else
+      found = FindLoginUser(candidates.users, login.userName, login.password);
   }
-  if (!found) return Refuse(request.connection);
+  if (!found) return RefuseTry(request, login);
   const size_t index = candidates.indices[*found];
   const std::string& verifiedSlot = candidates.users[*found].password;
 
@@ -136,8 +168,9 @@ void ServeLogin(RequestContext& request, const LoginRequest& login) {
     reply.trey = options.trey;
   }
   RecorderSnapshot recorders = ReadRecorderSnapshot(state.paths.managerDir);
+  const PeerOwner owner = OwnerOfPeer(state, request.connection);
 
-  if (!FillUnderDataLock(state, request.peer, login.userName, index, verifiedSlot, recorders,
+  if (!FillUnderDataLock(state, request.peer, owner, login.userName, index, verifiedSlot, recorders,
                          reply))
     return Refuse(request.connection);
   try {

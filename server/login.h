@@ -15,6 +15,10 @@ namespace sn::server {
 std::optional<size_t> FindLoginUser(const std::vector<UserData>& users, const std::string& name,
                                     const std::string& password);
 
+// The slot a name no user has is checked against, so that it costs what a known one does;
+// made once, at start-up, so that the first unknown name costs no more than the next.
+const std::string& DummySlot(ServerState& state);
+
 // "a": checks the user's name and password and answers with the session state (the refusal
 // "0" for wrong credentials, an inactive user or an empty user list), then the console is in
 // the console list. Passwords never travel back: every password field of the reply is empty.

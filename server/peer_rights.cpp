@@ -39,6 +39,14 @@ std::optional<size_t> ActivePeerUser(ServerState& state, const std::string& peer
   return FindActive(state, *name, Right::kNone);
 }
 
+PeerOwner OwnerOfPeer(const ServerState& state, const TcpStream& connection) {
+  return state.peerOwners ? state.peerOwners->OwnerOf(connection.fd()) : PeerOwner{};
+}
+
+bool LocalIdentityHolds(ServerState& state, const TcpStream& connection, const std::string& peer) {
+  return state.localLogins.Admits(peer, OwnerOfPeer(state, connection));
+}
+
 bool CheckPeerRight(ServerState& state, const std::string& peer, Right right) {
   const std::optional<std::string> name = state.consoles.FindUser(peer);
   if (!name) return false;

@@ -11,6 +11,7 @@
 #include "platform/autorun.h"
 #include "platform/database.h"
 #include "platform/registry.h"
+#include "server/login.h"
 
 namespace sn::server {
 namespace {
@@ -55,6 +56,7 @@ ServerApp::ServerApp(Options options) : options_(std::move(options)) {
   state_ = std::make_unique<ServerState>(
       ServerState::Paths{options_.installRoot, managerDir_, options_.ownFolder},
       ServiceLog(managerDir_), options_.limits, options_.pushes);
+  state_->peerOwners = options_.peerOwners ? options_.peerOwners : &ownPeerOwners_;
   Processes& processes = options_.processes ? *options_.processes : SystemProcesses();
   state_->cti = std::make_unique<CtiMode>(*state_, processes);
   state_->switchCti = [this](bool ctiMode) {
@@ -84,6 +86,11 @@ ServerApp::StartResult ServerApp::Start() {
   RestoreConsoles();
   state_->settingsFile.Load(state_->settings);  // a missing or damaged file is logged there
   LoadLanguages();
+  try {
+    DummySlot(*state_);
+  } catch (const std::exception&) {
+    // No memory for the hash now: the first unknown name makes it.
+  }
   dispatcher_ = std::make_unique<Dispatcher>(*state_);
   AddRequestHandlers(*dispatcher_);
   workers_ = StartWatchers(*state_);

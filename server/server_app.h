@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/settings/password_hash.h"
+#include "platform/peer_owner.h"
 #include "platform/processes.h"
 #include "platform/service_control.h"
 #include "platform/single_instance.h"
@@ -28,12 +29,13 @@ class ServerApp {
     uint16_t port = 5517;     // 0: any free port (tests)
     uint16_t consolePort = 5518;
     PasswordHashLimits limits = PasswordHashLimits::Interactive();
-    Processes* processes = nullptr;     // SystemProcesses() when null
-    ServiceControl* service = nullptr;  // the service of this root when null
-    std::string registryFile;           // the registry store
-    std::string autostartFolder;        // the folder of the launcher's autorun entry
-    TcpServer::Options listener;        // its port is taken from `port`
-    PushDelivery::Options pushes;       // its port is taken from `consolePort`
+    Processes* processes = nullptr;          // SystemProcesses() when null
+    ServiceControl* service = nullptr;       // the service of this root when null
+    const PeerOwners* peerOwners = nullptr;  // the kernel's socket tables when null
+    std::string registryFile;                // the registry store
+    std::string autostartFolder;             // the folder of the launcher's autorun entry
+    TcpServer::Options listener;             // its port is taken from `port`
+    PushDelivery::Options pushes;            // its port is taken from `consolePort`
   };
   // The installed program's options: its root and folder, the ports of the environment.
   static Options Defaults();
@@ -60,6 +62,7 @@ class ServerApp {
   Options options_;
   std::string managerDir_;
   std::unique_ptr<ServiceControl> ownService_;
+  ProcPeerOwners ownPeerOwners_;
   std::unique_ptr<ServerState> state_;
   SingleInstance instance_;
   std::unique_ptr<Dispatcher> dispatcher_;

@@ -19,6 +19,8 @@
 #include "server/host_settings.h"
 #include "server/listener_list.h"
 #include "server/live_listening.h"
+#include "server/local_logins.h"
+#include "server/login_throttle.h"
 #include "server/push_delivery.h"
 #include "server/spool_changes.h"
 
@@ -65,11 +67,18 @@ struct ServerState {
   static constexpr std::ptrdiff_t kParallelPasswordChecks = 4;
   std::counting_semaphore<kParallelPasswordChecks> passwordChecks{kParallelPasswordChecks};
   const PasswordHashLimits passwordLimits;  // new passwords are hashed with these
+  // Checked for a name no user has (DummySlot).
+  std::once_flag dummySlotMade;
+  std::string dummySlot;
+  LoginThrottle loginThrottle;  // waits on `clock`
 
   // The registry store, the service's start type and the autorun entry; null: none (tests).
   std::unique_ptr<HostSettings> host;
 
   ConsoleList consoles;
+  // Who owns the socket of a local peer; null: every peer counts as remote.
+  const PeerOwners* peerOwners = nullptr;
+  LocalLogins localLogins;  // the account of each local console's login
   PushDelivery pushes;
   ListenerList listeners;
   SpoolChanges spoolChanges;  // what the spool watcher sees, for the live sessions

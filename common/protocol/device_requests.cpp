@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "common/protocol/decode_result.h"
+#include "common/settings/device_table.h"
 
 namespace sn {
 
@@ -51,8 +52,10 @@ void WriteBlock(FieldWriter& w, const RenameBlock& block, size_t lines) {
   for (const auto& name : block.names) w.Text(name, 30);
 }
 
-void ReadBlock(FieldReader& r, RenameBlock& block, size_t lines) {
-  const size_t n = r.Count(10, 30 * (1 + lines));
+// A block names at most as many recorders as the family's table has slots: a larger count
+// is refused before anything is read for it.
+void ReadBlock(FieldReader& r, RenameBlock& block, Family family, size_t lines) {
+  const size_t n = r.Count(10, 30 * (1 + lines), static_cast<size_t>(InfoOf(family).slots));
   for (size_t i = 0; i < n; ++i) block.serials.push_back(r.Text(30));
   for (size_t i = 0; i < n * lines; ++i) block.names.push_back(r.Text(30));
 }
@@ -66,9 +69,9 @@ void WriteFields(FieldWriter& w, const RenameLinesRequest& m) {
 }
 
 void ReadFields(FieldReader& r, RenameLinesRequest& m) {
-  ReadBlock(r, m.vc, RenameLinesRequest::kVcLines);
-  ReadBlock(r, m.va, RenameLinesRequest::kVaLines);
-  ReadBlock(r, m.vb, RenameLinesRequest::kVbLines);
+  ReadBlock(r, m.vc, Family::kVC, RenameLinesRequest::kVcLines);
+  ReadBlock(r, m.va, Family::kVA, RenameLinesRequest::kVaLines);
+  ReadBlock(r, m.vb, Family::kVB, RenameLinesRequest::kVbLines);
 }
 
 void WriteFields(FieldWriter& w, const RemoveDeviceRequest& m) {

@@ -3,6 +3,7 @@
 // spool into the store, the "calls" table and the play notices.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <map>
@@ -129,7 +130,10 @@ TEST_F(RecordingRoadTest, ReplayedCallsAreStoredWithTheirRowsAndNoticesAndTheSto
   ASSERT_NO_FATAL_FAILURE(LayOutRoot());
   ASSERT_EQ(PrepareRecorders(root, replay, scratch), "");
 
+  // Started by hand with an open mask: the programs make what they keep private themselves.
+  const mode_t mask = ::umask(022);
   service = SpawnChild(root + "SNService/SNService", {}, {"SONARO_REPLAY_DIR=" + replay});
+  ::umask(mask);
   ASSERT_GT(service, 0);
   const size_t calls = static_cast<size_t>(RecordedCallsOfAll());
   ASSERT_TRUE(WaitUntil(
@@ -179,6 +183,17 @@ TEST_F(RecordingRoadTest, ReplayedCallsAreStoredWithTheirRowsAndNoticesAndTheSto
   }
   // Two rows of one name and time would have lost a file: each row has a file of its own.
   EXPECT_EQ(StoredFiles(), rowFiles);
+  // Only root and the installation's group read the calls and the logs.
+  auto modeOf = [](const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 ? st.st_mode & 0777 : 0;
+  };
+  EXPECT_EQ(modeOf(managerDir() + "/VoiceData"), 0750u);
+  for (const std::string& file : rowFiles) {
+    EXPECT_EQ(modeOf(managerDir() + "/VoiceData/" + file), 0640u) << file;
+    EXPECT_EQ(modeOf(managerDir() + "/VoiceData/" + file.substr(0, 8)), 0750u) << file;
+  }
+  EXPECT_EQ(modeOf(managerDir() + "/SNService.log"), 0640u);
   std::multiset<std::string> recordedNames;
   for (const ReplayRecorder& recorder : ThreeRecorders())
     for (const ReplayCall& call : recorder.calls)

@@ -25,6 +25,11 @@ pid_t Spawn(const std::string& program) {
   return pid;
 }
 
+mode_t ModeOf(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
 int ExitStatus(pid_t pid) {
   int status = 0;
   if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
@@ -53,7 +58,11 @@ TEST(ManagerProgram, FilesRecordingsAndEndsCleanlyOnSigterm) {
 
   const std::string program = root.managerDir + "/SNManager";
   std::filesystem::copy_file(sn::test::BinaryDir() + "/SNManager", program);
+  // Started by hand with an open mask, the program still makes its folders private (the
+  // files it moves keep the service's modes).
+  const mode_t mask = ::umask(022);
   const pid_t pid = Spawn(program);
+  ::umask(mask);
   ASSERT_GT(pid, 0);
   const std::string day = store + "/VoiceData/20240305";
   ASSERT_TRUE(sn::test::WaitUntil([&] { return sn::test::FileExists(day + "/Office101530.wav"); }))
@@ -70,6 +79,9 @@ TEST(ManagerProgram, FilesRecordingsAndEndsCleanlyOnSigterm) {
             0);
   ASSERT_TRUE(sn::test::WaitUntil([&] { return sn::test::FileExists(day + "/Hall101600.wav"); }))
       << root.log();
+
+  EXPECT_EQ(ModeOf(store + "/VoiceData"), 0750u);
+  EXPECT_EQ(ModeOf(day), 0750u);
 
   ASSERT_EQ(kill(pid, SIGTERM), 0);
   EXPECT_EQ(ExitStatus(pid), 0);  // under the sanitizers a leak or a stray thread shows here

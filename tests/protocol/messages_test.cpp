@@ -163,6 +163,13 @@ TEST(Messages, OversizedCountsAreRefusedAtTheCount) {
             DecodeError::Kind::kTooLarge);
   EXPECT_EQ(Decode<RenameLinesRequest>(F("1", 10) + std::string(8 * 30, 'x')).error().kind,
             DecodeError::Kind::kTooLarge);
+  // Renames name at most the table's recorders, however much follows the count.
+  const std::string renames = F("26", 10) + std::string(26 * 9 * 30 + 20, 'x');
+  BufferSource renameSource(renames);
+  const auto renamed = Decode<RenameLinesRequest>(renameSource);
+  ASSERT_FALSE(renamed.ok());
+  EXPECT_EQ(renamed.error().kind, DecodeError::Kind::kTooLarge);
+  EXPECT_EQ(renameSource.Remaining(), renames.size() - 10);
   // Device status lists hold at most the tables' slots.
   std::string status = F("26", 10);
   for (int i = 0; i < 26; ++i) status += F("ZOVRAK_VC100001", 16) + "1" + F("100", 3);

@@ -11,6 +11,7 @@
 #include "common/settings/settings_file.h"
 #include "common/text/text_codec.h"
 #include "manager/server_watchdog.h"
+#include "platform/clock.h"
 #include "platform/database.h"
 #include "platform/registry.h"
 #include "server/recorder_snapshot.h"
@@ -252,6 +253,41 @@ TEST_F(LoginTest, WrongCredentialsAreRefusedWithZeroAndRegisterNothing) {
     EXPECT_EQ(rig_.Request("127.0.0.3", LoginBytes(c.name, c.password)), "0") << c.what;
     EXPECT_FALSE(rig_.state().consoles.FindUser("127.0.0.3")) << c.what;
   }
+}
+
+TEST_F(LoginTest, ASixthFailedLoginOfAnAddressIsAnsweredOnlyAfterAWait) {
+  StartServer();
+  FakeClock clock;
+  rig_.state().clock = &clock;
+  auto waited = [&](const char* from, const char* name, const char* password, char answer) {
+    const auto before = clock.Monotonic();
+    const std::string reply = rig_.Request(from, LoginBytes(name, password));
+    EXPECT_EQ(reply.substr(0, 1), std::string(1, answer)) << from << " " << name;
+    return std::chrono::duration_cast<std::chrono::milliseconds>(clock.Monotonic() - before);
+  };
+  using std::chrono::milliseconds;
+  for (int i = 0; i < 5; ++i) {
+    // Unknown names count as wrong passwords do; the first one is logged.
+    const char* name = i == 0 ? "forged\nline" : i % 2 ? "nobody" : "ivan";
+    EXPECT_EQ(waited("127.0.0.3", name, "guess-secret", '0'), milliseconds(0));
+  }
+  EXPECT_EQ(waited("127.0.0.3", "ivan", "guess-secret", '0'), milliseconds(1000));
+  EXPECT_EQ(waited("127.0.0.3", "ivan", "guess-secret", '0'), milliseconds(2000));
+  EXPECT_EQ(waited("127.0.0.4", "ivan", "x", '1'), milliseconds(0));  // another address
+  // A correct password waits too, and does not end the episode.
+  EXPECT_EQ(waited("127.0.0.3", "ivan", "x", '1'), milliseconds(4000));
+  EXPECT_EQ(waited("127.0.0.3", "ivan", "guess-secret", '0'), milliseconds(8000));
+  clock.Advance(std::chrono::minutes(1));  // a minute without failures ends it
+  EXPECT_EQ(waited("127.0.0.3", "ivan", "guess-secret", '0'), milliseconds(0));
+
+  const std::string log = test::ReadWholeFile(rig_.managerDir() + "/SNService.log");
+  size_t lines = 0;
+  for (size_t at = log.find("127.0.0.3"); at != std::string::npos;
+       at = log.find("127.0.0.3", at + 1))
+    ++lines;
+  EXPECT_EQ(lines, 2u);  // one line for each episode
+  EXPECT_EQ(log.find("guess-secret"), std::string::npos);
+  EXPECT_NE(log.find("\"forged?line\""), std::string::npos) << log;
 }
 
 TEST(LoginEmptyListTest, AnEmptyUserListAnswersZero) {

@@ -5,12 +5,16 @@
 #include <filesystem>
 
 #include "common/protocol/call_requests.h"
+#include "common/protocol/login_messages.h"
 #include "common/protocol/message_codec.h"
 #include "common/recording/recording_trailer.h"
 #include "common/text/text_codec.h"
 #include "platform/database.h"
+#include "server/record_operations.h"
 #include "stored_call_fixture.h"
+#include "support/loopback.h"
 #include "support/temp_dir.h"
+#include "support/wait_until.h"
 
 namespace sn::test {
 namespace {
@@ -244,6 +248,73 @@ TEST_F(RecordRowsTest, ADatabaseFailureDeletesNoRowAndNoFile) {
   EXPECT_EQ(db.All().size(), 5u);
   EXPECT_EQ(StoreListing(), before);
   EXPECT_NE(ReadWholeFile(rig.managerDir() + "/SNService.log").find("refused"), std::string::npos);
+}
+
+// The command and count fields of an "n" of `count` keys.
+std::string DeletionHead(size_t count) {
+  std::string head = Command('n');
+  std::string digits = std::to_string(count);
+  digits.resize(10, '\0');
+  return head + digits;
+}
+
+std::string KeyBytes(const std::string& line, const std::string& dateTime) {
+  return Encode(RecordKey{line, dateTime});
+}
+
+TEST_F(RecordRowsTest, AHugeDeletionWithoutTheRightIsReadWholeAndDeletesNothing) {
+  // The largest count the message cap lets through, from ivan, who may not delete.
+  const size_t count = kMaxMessageBytes / kRecordKeySize;
+  const std::string before = StoreListing();
+  std::string slice;
+  for (int i = 0; i < 16384; ++i) slice += KeyBytes("L1", kAt);
+  TcpStream s = ConnectFrom("127.0.0.4", rig.port());
+  s.SetWriteTimeout(std::chrono::seconds(20));
+  const std::string head = DeletionHead(count);
+  s.WriteAll(head.data(), head.size());
+  for (size_t left = count; left > 0;) {
+    const size_t n = std::min<size_t>(left, 16384);
+    s.WriteAll(slice.data(), n * kRecordKeySize);  // the server keeps reading to the end
+    left -= n;
+  }
+  EXPECT_EQ(ReadToEnd(s), "");
+  EXPECT_EQ(db.All().size(), 5u);
+  EXPECT_EQ(StoreListing(), before);
+  // The sender's rights did not change, nor did anyone else's.
+  EXPECT_EQ(rig.Request("127.0.0.2", EncodeMessage(DeleteRecordsRequest{{{"L2", kAt}}})), "");
+  EXPECT_EQ(db.All().size(), 4u);
+}
+
+TEST_F(RecordRowsTest, AManyKeyDeletionLetsALoginFromAnotherConsoleThroughBetweenBatches) {
+  const size_t count = 2 * server::kDeleteBatchKeys + server::kDeleteBatchKeys / 2;
+  std::vector<CallRow> rows;
+  std::string keys;
+  for (size_t i = 0; i < count; ++i) {
+    char time[9], dateTime[20];
+    std::snprintf(time, sizeof time, "%02zu:%02zu:%02zu", 11 + i / 3600, i / 60 % 60, i % 60);
+    std::snprintf(dateTime, sizeof dateTime, "15.01.2026 %.2s %.2s %.2s", time, time + 3, time + 6);
+    rows.push_back(Row("M", kDay, time, "00:00:10", "101"));
+    keys += KeyBytes("M", dateTime);
+  }
+  db.Insert(rows);
+  TcpStream admin = ConnectFrom("127.0.0.2", rig.port());
+  const std::string first =
+      DeletionHead(count) + keys.substr(0, server::kDeleteBatchKeys * kRecordKeySize);
+  admin.WriteAll(first.data(), first.size());
+  // The first batch goes while the rest of the request has not even been sent.
+  EXPECT_TRUE(WaitUntil([&] { return db.All().size() == 5 + count - server::kDeleteBatchKeys; }));
+
+  rig.state().consoles.Remove("127.0.0.3");
+  const std::string reply = Exchange(
+      "127.0.0.3", rig.port(), EncodeMessage(LoginRequest{"olga", "x"}), std::chrono::seconds(20));
+  ASSERT_FALSE(reply.empty());
+  EXPECT_EQ(reply[0], '1');
+  EXPECT_TRUE(rig.state().consoles.FindUser("127.0.0.3"));
+
+  const std::string rest = keys.substr(server::kDeleteBatchKeys * kRecordKeySize);
+  admin.WriteAll(rest.data(), rest.size());
+  EXPECT_EQ(ReadToEnd(admin), "");
+  EXPECT_EQ(db.All().size(), 5u);
 }
 
 }  // namespace

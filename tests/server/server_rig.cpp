@@ -45,6 +45,7 @@ server::ServerApp& ServerRig::Make(Processes* processes) {
   o.limits = PasswordHashLimits::Minimum();
   o.processes = processes;
   o.service = &service;
+  o.peerOwners = &peerOwners;
   o.registryFile = registryFile();
   o.autostartFolder = autostartFolder();
   o.listener.address = "127.0.0.1";

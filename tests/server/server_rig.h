@@ -5,6 +5,7 @@
 
 #include "common/settings/settings_data.h"
 #include "fake_service_control.h"
+#include "platform/fake_peer_owners.h"
 #include "platform/processes.h"
 #include "platform/tcp_stream.h"
 #include "server/server_app.h"
@@ -36,6 +37,8 @@ class ServerRig {
   uint16_t port() const { return app_->port(); }
   uint16_t consolePort = 0;
   FakeServiceControl service;  // the server's view of the acquisition service
+  // Every test address stands for a console machine of its own, unless a test makes it local.
+  FakePeerOwners peerOwners;
 
   // One request from `from`: the command field, then `fields`; all it answers until it
   // closes.
