@@ -29,7 +29,9 @@
 #include "console/language_choice.h"
 #include "console/live_push.h"
 #include "console/peer_check.h"
+#include "console/playback_folder.h"
 #include "console/session_exit.h"
+#include "platform/registry.h"
 #include "platform/single_instance.h"
 
 namespace sn::console::gui {
@@ -68,6 +70,14 @@ ConsoleEnvironment WithDefaults(ConsoleEnvironment env) {
   if (env.serverPort == 0) env.serverPort = DataServerPort();
   if (env.configFolder.empty()) env.configFolder = ConsoleConfigFolder();
   if (env.installRoot.empty()) env.installRoot = InstallRoot();
+  if (env.registryFile.empty()) env.registryFile = Registry::DefaultFile();
+  if (env.documentsFolder.empty())
+    env.documentsFolder =
+        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString();
+  if (env.cacheFolder.empty())
+    env.cacheFolder =
+        QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation).toStdString() +
+        "/Sonaro";
   return env;
 }
 
@@ -148,6 +158,7 @@ ConsoleApp::ConsoleApp(ConsoleEnvironment environment)
     using P = MainWindow::Page;
     switch (link) {
       case L::kDevices:
+        main_->setWindowTitle("SNConsole");
         main_->ShowPage(P::kDevices);
         break;
       case L::kGeneral:
@@ -156,10 +167,13 @@ ConsoleApp::ConsoleApp(ConsoleEnvironment environment)
         main_->ShowPage(P::kGeneral);
         break;
       case L::kUsers:
+        main_->setWindowTitle("SNConsole");
         main_->ShowPage(P::kUsers);
         break;
       case L::kOpened:
-        if (callList_->list().reportMode) main_->setWindowTitle(Qs(callList_->reportCaption()));
+        if (!callList_->callListShown() && !callList_->list().reportMode) break;
+        main_->setWindowTitle(callList_->list().reportMode ? Qs(callList_->reportCaption())
+                                                           : QString("SNConsole"));
         main_->ShowPage(P::kCalls);
         break;
       case L::kNewQuery:
@@ -250,12 +264,7 @@ void ConsoleApp::OnLoginDone(LoginResult& result) {
     case LoginOutcome::kAccepted: {
       session_ = std::move(result.session);
       login_->ClearPassword();
-      session_.tempFolder =
-          !env_.tempFolder.empty()
-              ? env_.tempFolder
-              : QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
-                    .trimmed()
-                    .toStdString();
+      session_.tempFolder = PlaybackFolder();
       ApplyTextsEverywhere();
       main_->ShowSession(session_);
       StartPushListener();
@@ -301,6 +310,17 @@ void ConsoleApp::ApplyTextsEverywhere() {
            reportPeriod_.get(), progress_.get()})
     d->ApplyTexts(session_);
   reportPeriod_->ApplyKinds(session_);
+}
+
+std::string ConsoleApp::PlaybackFolder() const {
+  const std::string chosen =
+      !env_.tempFolder.empty()
+          ? env_.tempFolder
+          : ConfiguredPlaybackFolder(Registry(env_.registryFile), env_.documentsFolder);
+  std::string error;
+  const std::string folder = PreparePlaybackFolder(chosen, env_.cacheFolder, &error);
+  if (folder.empty()) std::fprintf(stderr, "SNConsole: no folder for playback: %s\n", error.c_str());
+  return folder;
 }
 
 void ConsoleApp::OpenHelp() {

@@ -14,6 +14,9 @@
 #include "console/session.h"
 #include "console/user_files.h"
 
+class QAction;
+class QMenu;
+class QPoint;
 class QThread;
 class QWidget;
 
@@ -58,10 +61,16 @@ struct ConsoleEnvironment {
   std::function<QString(QWidget* parent, const QString& filter)> chooseSaveFile;
   std::function<QString(QWidget* parent)> chooseFolder;
   std::function<QString(QWidget* parent)> chooseProgram;
+  // Opens a context menu at a global point and returns the chosen item; default: exec().
+  std::function<QAction*(QMenu& menu, const QPoint& at)> execMenu;
   // Starts `program` with `file` as its one argument, no shell between; whether it started.
   std::function<bool(const QString& program, const QString& file)> startProgram;
-  // The folder of the playback copies; "": the user's documents folder.
+  // The folder of the playback copies; "": the machine's "TempData" value of the console,
+  // else the documents folder; made when missing, the cache folder when it cannot be.
   std::string tempFolder;
+  std::string registryFile;     // "": the machine's settings store
+  std::string documentsFolder;  // "": the user's
+  std::string cacheFolder;      // "": the user's, with "Sonaro" under it
   DownloadLimits download;
 };
 
@@ -119,6 +128,8 @@ class ConsoleApp : public QObject {
   void ApplyTextsEverywhere();
   void StartPushListener();
   void OpenHelp();
+  // The playback folder as the first activation finds it, made when missing; "" without one.
+  std::string PlaybackFolder() const;
 
   ConsoleEnvironment env_;
   Session session_;

@@ -83,7 +83,6 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
   connect(languageList_, &QComboBox::currentTextChanged, this, [this](const QString& name) {
     if (!fillingLanguages_) emit languageChosen(name);
   });
-  link(Link::kDevices)->setStyleSheet("color: rgb(0,0,128);");
 
   auto* right = new QVBoxLayout;
   devicesHeading_ = new QLabel("НАСТРОЙКИ УСТРОЙСТВ");
@@ -134,6 +133,20 @@ void MainWindow::SetPage(Page which, ConsolePage* page) {
 void MainWindow::ShowPage(Page which) {
   pageArea_->setCurrentIndex(static_cast<int>(which));
   devicesHeading_->setVisible(which == Page::kDevices);
+  // The link of the page in view is navy, the other page links black.
+  static constexpr Link kPageLinks[kPageCount] = {Link::kDevices, Link::kGeneral, Link::kUsers,
+                                                  Link::kRecords};
+  const Link current = kPageLinks[static_cast<int>(which)];
+  for (Link l : {Link::kDevices, Link::kGeneral, Link::kUsers, Link::kRecords, Link::kHelp,
+                 Link::kAbout}) {
+    QPalette pal = link(l)->palette();
+    pal.setColor(QPalette::WindowText, l == current ? kCurrentLinkColour : QColor(Qt::black));
+    link(l)->setPalette(pal);
+  }
+}
+
+QColor MainWindow::linkColour(Link which) const {
+  return link(which)->palette().color(QPalette::Active, QPalette::WindowText);
 }
 
 MainWindow::Page MainWindow::currentPage() const {
