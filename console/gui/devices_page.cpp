@@ -21,6 +21,7 @@
 namespace sn::console::gui {
 namespace {
 
+constexpr int kColumns = 6;
 constexpr int kRowHeight = 20;
 constexpr int kHeaderHeight = 31;
 constexpr int kEmptyRows = 4;
@@ -69,10 +70,15 @@ DevicesPage::DevicesPage(Session& session, DevicesPageEnvironment environment, Q
   header_->setObjectName("ConfHeader");
   header_->setModel(grid_->model());
   header_->setSectionsClickable(false);
+  // Both stretch their last section over the same width; the others follow each other.
+  header_->setStretchLastSection(true);
   connect(grid_->horizontalHeader(), &QHeaderView::sectionResized, header_,
-          [this](int c, int, int size) { header_->resizeSection(c, size); });
-  connect(header_, &QHeaderView::sectionResized, grid_,
-          [this](int c, int, int size) { grid_->setColumnWidth(c, size); });
+          [this](int c, int, int size) {
+            if (c < kColumns - 1) header_->resizeSection(c, size);
+          });
+  connect(header_, &QHeaderView::sectionResized, grid_, [this](int c, int, int size) {
+    if (c < kColumns - 1) grid_->setColumnWidth(c, size);
+  });
   connect(scroll_->horizontalScrollBar(), &QScrollBar::valueChanged, header_,
           &QHeaderView::setOffset);
   grid_->installEventFilter(this);
@@ -118,14 +124,11 @@ void DevicesPage::ApplySizes() {
   grid_->verticalHeader()->setMinimumSectionSize(rowHeight_);
   header_->setFixedHeight(scale.Height(kHeaderHeight));
   static constexpr int kWidths[6] = {65, 106, 47, 33, 52, 134};
-  FitColumns(grid_, header_, kWidths, 6,
+  const std::vector<int> widths = FitColumns(grid_, header_, kWidths, kColumns,
              {{Tx(s_, 17), Tx(s_, 18)}, {}, {"00"}, {Tx(s_, 19), Tx(s_, 20)}, {"0000"},
               {QString(20, '0')}});
   int sum = 0;
-  for (int c = 0; c < 6; ++c) {
-    grid_->setColumnWidth(c, header_->sectionSize(c));
-    sum += header_->sectionSize(c);
-  }
+  for (int w : widths) sum += w;
   grid_->setMinimumWidth(std::max(scale.Width(449), sum));
   layout()->setContentsMargins(0, header_->height(), 0, 0);
   PlaceHeader();

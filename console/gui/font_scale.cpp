@@ -65,15 +65,20 @@ int HeaderWidthFor(const QHeaderView* header, const QString& text) {
   opt.initFrom(header);
   opt.text = text;
   opt.sortIndicator = QStyleOptionHeader::SortDown;
-  opt.fontMetrics = QFontMetrics(header->font());
+  // A section of the current column is drawn bold: measured so, it fits either way.
+  QFont bold = header->font();
+  bold.setBold(true);
+  opt.fontMetrics = QFontMetrics(bold);
   const QSize size = header->style()->sizeFromContents(QStyle::CT_HeaderSection, &opt, QSize(),
                                                        header);
   // The arrow is part of the text here, so that it shows however the style draws arrows.
   return size.width() + opt.fontMetrics.horizontalAdvance(QStringLiteral(" ▼")) + 2;
 }
 
-void FitColumns(QAbstractItemView* view, QHeaderView* header, const int* referenceWidths,
-                int columns, const QList<QStringList>& samples) {
+std::vector<int> FitColumns(QAbstractItemView* view, QHeaderView* header,
+                            const int* referenceWidths, int columns,
+                            const QList<QStringList>& samples) {
+  std::vector<int> widths;
   const FontScale scale(view->font());
   QAbstractItemModel* model = view->model();
   for (int c = 0; c < columns; ++c) {
@@ -85,7 +90,9 @@ void FitColumns(QAbstractItemView* view, QHeaderView* header, const int* referen
     if (c < samples.size())
       for (const QString& s : samples[c]) width = std::max(width, CellWidthFor(view, s));
     header->resizeSection(c, width);
+    widths.push_back(width);
   }
+  return widths;
 }
 
 }  // namespace sn::console::gui

@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QSize>
 #include <QStringList>
+#include <vector>
 
 class QAbstractItemView;
 class QHeaderView;
@@ -42,8 +43,9 @@ int HeaderWidthFor(const QHeaderView* header, const QString& text);
 
 // Column widths of a grid: each reference width scaled by the view's font and widened to fit
 // its header (with room for a sort arrow) and its sample cells; `samples` holds, per column,
-// the widest texts its cells take (may be shorter than the columns).
-void FitColumns(QAbstractItemView* view, QHeaderView* header, const int* referenceWidths,
+// the widest texts its cells take (may be shorter than the columns). Returns the widths (a
+// stretched last section may show wider).
+std::vector<int> FitColumns(QAbstractItemView* view, QHeaderView* header, const int* referenceWidths,
                 int columns, const QList<QStringList>& samples);
 
 }  // namespace sn::console::gui

@@ -3,12 +3,16 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+#include <algorithm>
 
+#include "console/gui/font_scale.h"
 #include "console/gui/gui_text.h"
 #include "console/gui/pictures.h"
 
 namespace sn::console::gui {
 namespace {
+
+constexpr int kColumnWidth = 210;
 
 QFont NavigationFont() {
   QFont f("Tahoma", 9);
@@ -23,9 +27,10 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
   setObjectName("MainWindow");
   setWindowTitle("SNConsole");
   setWindowIcon(LogoPicture(32));
-  resize(977, 595);
-  setMinimumWidth(800);
   setFont(QFont("Tahoma", 8));
+  const FontScale scale(font());
+  resize(scale.Size(977, 595));
+  setMinimumWidth(scale.Width(800));
   setAutoFillBackground(true);
   QPalette pal = palette();
   pal.setColor(QPalette::Window, Qt::white);
@@ -97,14 +102,21 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
   }
   right->addWidget(pageArea_, 1);
 
-  auto* columnWidget = new QWidget;
-  columnWidget->setObjectName("NavigationColumn");
-  columnWidget->setLayout(column);
-  columnWidget->setFixedWidth(210);
+  column_ = new QWidget;
+  column_->setObjectName("NavigationColumn");
+  column_->setLayout(column);
+  FitColumnWidth();
   auto* top = new QHBoxLayout(this);
-  top->addWidget(columnWidget);
+  top->addWidget(column_);
   top->addLayout(right, 1);
   ShowPage(Page::kDevices);
+}
+
+void MainWindow::FitColumnWidth() {
+  // The designed width in this font, or what the widest text of the column needs.
+  column_->layout()->invalidate();
+  column_->setFixedWidth(
+      std::max(FontScale(font()).Width(kColumnWidth), column_->layout()->sizeHint().width()));
 }
 
 ClickableLabel* MainWindow::AddLink(Link which, QLayout* layout, const QString& text) {
@@ -169,6 +181,7 @@ void MainWindow::ApplyTexts(const Session& s) {
   languageList_->setCurrentIndex(s.currentLanguage);
   fillingLanguages_ = false;
   for (ConsolePage* p : pages_) p->ApplyTexts(s);
+  FitColumnWidth();
 }
 
 void MainWindow::ShowSession(const Session& s) {

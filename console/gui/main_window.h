@@ -57,6 +57,7 @@ class MainWindow : public QWidget {
 
  private:
   ClickableLabel* AddLink(Link which, QLayout* layout, const QString& text);
+  void FitColumnWidth();
 
   std::array<ClickableLabel*, 9> links_{};
   std::array<ConsolePage*, kPageCount> pages_{};
@@ -68,6 +69,7 @@ class MainWindow : public QWidget {
   QLabel* devicesHeading_ = nullptr;
   QComboBox* languageList_ = nullptr;
   QStackedWidget* pageArea_ = nullptr;
+  QWidget* column_ = nullptr;
   bool fillingLanguages_ = false;
 };
 
