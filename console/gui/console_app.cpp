@@ -24,6 +24,7 @@
 #include "console/gui/pictures.h"
 #include "console/gui/player_window.h"
 #include "console/gui/qt_audio_out.h"
+#include "console/gui/qt_translations.h"
 #include "console/gui/term_signal.h"
 #include "console/gui/users_page.h"
 #include "console/language_choice.h"
@@ -38,12 +39,18 @@ namespace sn::console::gui {
 namespace {
 
 constexpr const char* kManualName = "Sonaro4 Инструкция.doc";
+constexpr const char* kBuiltInLanguage = "Русский";
+// The language tables have no texts for these two notices.
+constexpr const char* kNoManualText = "Руководство не установлено: ";
+constexpr const char* kNoAudioOutputText = "Нет устройства вывода звука: записи не будут слышны.";
 
-ConsoleEnvironment WithDefaults(ConsoleEnvironment env) {
-  if (!env.showMessage)
-    env.showMessage = [](QWidget* parent, const QString& text) {
-      QMessageBox::warning(parent, "SNConsole", text);
-    };
+void ShowMessageBox(QWidget* parent, const QString& text) {
+  QMessageBox::warning(parent, "SNConsole", text);
+}
+
+// `startFolder` gives the folder the file dialogs open in.
+ConsoleEnvironment WithDefaults(ConsoleEnvironment env, std::function<QString()> startFolder) {
+  if (!env.showMessage) env.showMessage = ShowMessageBox;
   if (!env.confirm)
     env.confirm = [](QWidget* parent, const QString& text, const QString& caption) {
       return QMessageBox::question(parent, caption, text, QMessageBox::Yes | QMessageBox::No) ==
@@ -52,12 +59,12 @@ ConsoleEnvironment WithDefaults(ConsoleEnvironment env) {
   if (!env.makeAudioOut) env.makeAudioOut = [] { return std::make_unique<QtAudioOut>(); };
   if (!env.openUrl) env.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
   if (!env.chooseSaveFile)
-    env.chooseSaveFile = [](QWidget* parent, const QString& filter) {
-      return QFileDialog::getSaveFileName(parent, QString(), QString(), filter);
+    env.chooseSaveFile = [startFolder](QWidget* parent, const QString& filter) {
+      return QFileDialog::getSaveFileName(parent, QString(), startFolder(), filter);
     };
   if (!env.chooseFolder)
-    env.chooseFolder = [](QWidget* parent) {
-      return QFileDialog::getExistingDirectory(parent, QString());
+    env.chooseFolder = [startFolder](QWidget* parent) {
+      return QFileDialog::getExistingDirectory(parent, QString(), startFolder());
     };
   if (!env.chooseProgram)
     env.chooseProgram = [](QWidget* parent) {
@@ -84,13 +91,15 @@ ConsoleEnvironment WithDefaults(ConsoleEnvironment env) {
 }  // namespace
 
 ConsoleApp::ConsoleApp(ConsoleEnvironment environment)
-    : env_(WithDefaults(std::move(environment))) {
+    : env_(WithDefaults(std::move(environment), [this] { return DialogFolder(); })) {
+  qtTexts_ = std::make_unique<QtTranslations>();
   audioOut_ = env_.makeAudioOut();
   live_ = std::make_unique<LivePlayer>(*audioOut_);
-  // No language text tells of a missing sound device: the log does, and the stream is read
-  // and dropped so that listening can still be switched off and on.
-  live_->onOpenFailed = [] {
+  // The stream is still read and dropped so that listening can be switched off and on; the
+  // operator is told once that nothing can be heard.
+  live_->onOpenFailed = [this] {
     std::fprintf(stderr, "SNConsole: no audio output for live listening\n");
+    QMetaObject::invokeMethod(this, [this] { TellNoAudioOutput(); }, Qt::QueuedConnection);
   };
   main_ = std::make_unique<MainWindow>();
   login_ = std::make_unique<LoginDialog>();
@@ -101,6 +110,7 @@ ConsoleApp::ConsoleApp(ConsoleEnvironment environment)
   player_ = std::make_unique<PlayerWindow>(env_.makeAudioOut());
   reportPeriod_ = std::make_unique<ReportPeriodDialog>();
   progress_ = std::make_unique<ProgressWindow>();
+  connect(player_.get(), &PlayerWindow::noAudioOutput, this, &ConsoleApp::TellNoAudioOutput);
   auto server = [this] {
     ServerAddress to;
     to.host = session_.serverHost;
@@ -213,6 +223,8 @@ void ConsoleApp::Start() {
   const std::string& folder = env_.configFolder;
   loginTexts_ = LoginDialogTexts{};
   ReadConlan(folder + "/conlan", loginTexts_);
+  qtTexts_->Apply(loginTexts_.rememberedLanguage.empty() ? kBuiltInLanguage
+                                                         : loginTexts_.rememberedLanguage);
   login_->ShowRemembered(ReadRememberedText(folder + "/user"), ReadRememberedText(folder + "/host"),
                          loginTexts_);
   login_->show();
@@ -303,6 +315,10 @@ void ConsoleApp::ChooseLanguage(const std::string& name) {
 }
 
 void ConsoleApp::ApplyTextsEverywhere() {
+  const int current = session_.currentLanguage;
+  qtTexts_->Apply(current >= 0 && current < static_cast<int>(session_.languages.size())
+                      ? session_.languages[current].name
+                      : kBuiltInLanguage);
   main_->ApplyTexts(session_);
   about_->ApplyTexts(session_);
   for (TextedDialog* d : std::initializer_list<TextedDialog*>{
@@ -323,9 +339,23 @@ std::string ConsoleApp::PlaybackFolder() const {
   return folder;
 }
 
+QString ConsoleApp::DialogFolder() const {
+  // Never the program's working folder: the playback folder, else the documents folder.
+  return Qs(session_.tempFolder.empty() ? env_.documentsFolder : session_.tempFolder);
+}
+
 void ConsoleApp::OpenHelp() {
   const std::string manual = env_.installRoot + kManualName;
-  if (std::filesystem::exists(manual)) env_.openUrl(QUrl::fromLocalFile(Qs(manual)));
+  if (std::filesystem::exists(manual))
+    env_.openUrl(QUrl::fromLocalFile(Qs(manual)));
+  else
+    env_.showMessage(main_.get(), QString(kNoManualText) + kManualName);
+}
+
+void ConsoleApp::TellNoAudioOutput() {
+  if (noAudioTold_ || shutDown_) return;
+  noAudioTold_ = true;
+  env_.showMessage(main_.get(), kNoAudioOutputText);
 }
 
 void ConsoleApp::Shutdown() {
@@ -345,14 +375,14 @@ void ConsoleApp::Shutdown() {
 }
 
 int RunConsole(ConsoleEnvironment environment) {
-  ConsoleEnvironment env = WithDefaults(std::move(environment));
   SingleInstance guard;
   if (guard.AcquirePerLogon("mutexsnconsole") == SingleInstance::Result::kAlreadyRunning) {
-    env.showMessage(nullptr, "Приложение уже запущено!");
+    (environment.showMessage ? environment.showMessage : ShowMessageBox)(
+        nullptr, "Приложение уже запущено!");
     return 0;
   }
   QApplication::setQuitOnLastWindowClosed(false);
-  ConsoleApp app(std::move(env));
+  ConsoleApp app(std::move(environment));
   TermSignal term;
   QObject::connect(&term, &TermSignal::received, &app, &ConsoleApp::Shutdown);
   QObject::connect(&app, &ConsoleApp::finished, qApp, &QCoreApplication::quit,

@@ -35,6 +35,7 @@ class ReportPeriodDialog;
 class ProgressWindow;
 class CallListPage;
 class GeneralPage;
+class QtTranslations;
 
 // What the console takes from its surroundings; tests replace the parts that would block
 // (message boxes) or leave the machine (the shell's open).
@@ -96,6 +97,8 @@ class ConsoleApp : public QObject {
   const LoginDialogTexts& loginTexts() const { return loginTexts_; }
   bool loginRunning() const { return loginThread_ != nullptr; }
   const ConsoleEnvironment& environment() const { return env_; }
+  // Qt's own texts as the interface's language has them.
+  const QtTranslations& qtTranslations() const { return *qtTexts_; }
 
   MainWindow* mainWindow() const { return main_.get(); }
   LoginDialog* loginDialog() const { return login_.get(); }
@@ -128,6 +131,9 @@ class ConsoleApp : public QObject {
   void ApplyTextsEverywhere();
   void StartPushListener();
   void OpenHelp();
+  // Once per run: no audio output, so neither live listening nor the player is heard.
+  void TellNoAudioOutput();
+  QString DialogFolder() const;
   // The playback folder as the first activation finds it, made when missing; "" without one.
   std::string PlaybackFolder() const;
 
@@ -136,6 +142,8 @@ class ConsoleApp : public QObject {
   LoginDialogTexts loginTexts_;
   QThread* loginThread_ = nullptr;
   bool shutDown_ = false;
+  bool noAudioTold_ = false;
+  std::unique_ptr<QtTranslations> qtTexts_;
   // Before the windows: the devices page's workers may still start the player as it closes.
   std::unique_ptr<AudioOut> audioOut_;
   std::unique_ptr<LivePlayer> live_;
