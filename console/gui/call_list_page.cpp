@@ -23,6 +23,7 @@
 #include "common/protocol/query_results_push.h"
 #include "console/call_menu.h"
 #include "console/gui/call_list_model.h"
+#include "console/gui/composed_key_editing.h"
 #include "console/gui/console_app.h"
 #include "console/gui/console_dialogs.h"
 #include "console/gui/font_scale.h"
@@ -61,7 +62,7 @@ CallListPage::CallListPage(Session& session, const ConsoleEnvironment& environme
   setObjectName("CallListPage");
   runner_ = new RequestRunner(this);
   model_ = new CallListModel(list_, session_, this);
-  view_ = new QTableView(this);
+  view_ = new ComposedKeyEditing<QTableView>(this);
   view_->setObjectName("Rec");
   view_->setModel(model_);
   view_->setSelectionMode(QAbstractItemView::NoSelection);

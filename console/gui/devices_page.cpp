@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "common/protocol/call_requests.h"
+#include "console/gui/composed_key_editing.h"
 #include "console/gui/font_scale.h"
 #include "console/gui/gui_text.h"
 #include "console/gui/pictures.h"
@@ -53,7 +54,7 @@ DevicesPage::DevicesPage(Session& session, DevicesPageEnvironment environment, Q
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(0);
 
-  grid_ = new QTableWidget(0, 6, content);
+  grid_ = new ComposedKeyEditing<QTableWidget>(0, 6, content);
   grid_->setObjectName("Conf");
   grid_->verticalHeader()->hide();
   // The header is a strip of its own above the scrolled rows and panels, so it stays in
