@@ -33,8 +33,7 @@ std::string MakeFolder(const std::string& path) {
 }  // namespace
 
 std::string ConfiguredPlaybackFolder(const Registry& registry, const std::string& documents) {
-  const std::optional<std::string> value =
-      registry.ReadText(Registry::kConsoleKey, "TempData");
+  const std::optional<std::string> value = registry.ReadText(Registry::kConsoleKey, "TempData");
   if (value && value->size() < kValueBytes) {
     std::string folder = Trimmed(*value);
     if (!folder.empty() && folder.back() == '/' && folder.size() > 1) folder.pop_back();

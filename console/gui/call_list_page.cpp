@@ -328,8 +328,8 @@ void CallListPage::Press(int row, Qt::KeyboardModifiers modifiers) {
 
 bool CallListPage::eventFilter(QObject* watched, QEvent* event) {
   // The view's pressed() does not say which button; the press before it does.
-  if (watched == view_->viewport() && (event->type() == QEvent::MouseButtonPress ||
-                                       event->type() == QEvent::MouseButtonDblClick))
+  if (watched == view_->viewport() &&
+      (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick))
     pressedButton_ = static_cast<QMouseEvent*>(event)->button();
   return ConsolePage::eventFilter(watched, event);
 }

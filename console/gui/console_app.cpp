@@ -99,7 +99,8 @@ ConsoleApp::ConsoleApp(ConsoleEnvironment environment)
   // operator is told once that nothing can be heard.
   live_->onOpenFailed = [this] {
     std::fprintf(stderr, "SNConsole: no audio output for live listening\n");
-    QMetaObject::invokeMethod(this, [this] { TellNoAudioOutput(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { TellNoAudioOutput(); }, Qt::QueuedConnection);
   };
   main_ = std::make_unique<MainWindow>();
   login_ = std::make_unique<LoginDialog>();
@@ -335,7 +336,8 @@ std::string ConsoleApp::PlaybackFolder() const {
           : ConfiguredPlaybackFolder(Registry(env_.registryFile), env_.documentsFolder);
   std::string error;
   const std::string folder = PreparePlaybackFolder(chosen, env_.cacheFolder, &error);
-  if (folder.empty()) std::fprintf(stderr, "SNConsole: no folder for playback: %s\n", error.c_str());
+  if (folder.empty())
+    std::fprintf(stderr, "SNConsole: no folder for playback: %s\n", error.c_str());
   return folder;
 }
 

@@ -95,15 +95,16 @@ void DevicePanel::Layout() {
   quality_->setGeometry(x(135, qualityLabel_), scale.Height(qualityTop), scale.Width(85),
                         scale.Height(14));
   button(remove_, scale.Width(14), va_ ? 165 : 52, 100, 20);
-  int right = std::max({state_->geometry().right(), quality_->geometry().right(),
-                        remove_->geometry().right()});
+  int right = std::max(
+      {state_->geometry().right(), quality_->geometry().right(), remove_->geometry().right()});
   if (va_) {
     place(syncLabel_, left, 32);
     place(syncValue_, x(105, syncLabel_), 32);
     place(msk1Label_, left, 52);
     place(msk2Label_, left, 72);
     const int boxLeft = std::max(x(55, msk1Label_), x(55, msk2Label_));
-    const int boxWidth = std::max(scale.Width(30), msk1Box_->fontMetrics().horizontalAdvance("0000"));
+    const int boxWidth =
+        std::max(scale.Width(30), msk1Box_->fontMetrics().horizontalAdvance("0000"));
     msk1Box_->setGeometry(boxLeft, scale.Height(50), boxWidth, scale.Height(18));
     msk2Box_->setGeometry(boxLeft, scale.Height(70), boxWidth, scale.Height(18));
     button(detect_, left, 92, 145, 21);

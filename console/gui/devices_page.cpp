@@ -126,8 +126,12 @@ void DevicesPage::ApplySizes() {
   header_->setFixedHeight(scale.Height(kHeaderHeight));
   static constexpr int kWidths[6] = {65, 106, 47, 33, 52, 134};
   const std::vector<int> widths = FitColumns(grid_, header_, kWidths, kColumns,
-             {{Tx(s_, 17), Tx(s_, 18)}, {}, {"00"}, {Tx(s_, 19), Tx(s_, 20)}, {"0000"},
-              {QString(20, '0')}});
+                                             {{Tx(s_, 17), Tx(s_, 18)},
+                                              {},
+                                              {"00"},
+                                              {Tx(s_, 19), Tx(s_, 20)},
+                                              {"0000"},
+                                              {QString(20, '0')}});
   int sum = 0;
   for (int w : widths) sum += w;
   grid_->setMinimumWidth(std::max(scale.Width(449), sum));

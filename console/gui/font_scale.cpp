@@ -69,8 +69,8 @@ int HeaderWidthFor(const QHeaderView* header, const QString& text) {
   QFont bold = header->font();
   bold.setBold(true);
   opt.fontMetrics = QFontMetrics(bold);
-  const QSize size = header->style()->sizeFromContents(QStyle::CT_HeaderSection, &opt, QSize(),
-                                                       header);
+  const QSize size =
+      header->style()->sizeFromContents(QStyle::CT_HeaderSection, &opt, QSize(), header);
   // The arrow is part of the text here, so that it shows however the style draws arrows.
   return size.width() + opt.fontMetrics.horizontalAdvance(QStringLiteral(" ▼")) + 2;
 }

@@ -45,7 +45,8 @@ int HeaderWidthFor(const QHeaderView* header, const QString& text);
 // its header (with room for a sort arrow) and its sample cells; `samples` holds, per column,
 // the widest texts its cells take (may be shorter than the columns). Returns the widths (a
 // stretched last section may show wider).
-std::vector<int> FitColumns(QAbstractItemView* view, QHeaderView* header, const int* referenceWidths,
-                int columns, const QList<QStringList>& samples);
+std::vector<int> FitColumns(QAbstractItemView* view, QHeaderView* header,
+                            const int* referenceWidths, int columns,
+                            const QList<QStringList>& samples);
 
 }  // namespace sn::console::gui

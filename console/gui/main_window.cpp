@@ -149,8 +149,8 @@ void MainWindow::ShowPage(Page which) {
   static constexpr Link kPageLinks[kPageCount] = {Link::kDevices, Link::kGeneral, Link::kUsers,
                                                   Link::kRecords};
   const Link current = kPageLinks[static_cast<int>(which)];
-  for (Link l : {Link::kDevices, Link::kGeneral, Link::kUsers, Link::kRecords, Link::kHelp,
-                 Link::kAbout}) {
+  for (Link l :
+       {Link::kDevices, Link::kGeneral, Link::kUsers, Link::kRecords, Link::kHelp, Link::kAbout}) {
     QPalette pal = link(l)->palette();
     pal.setColor(QPalette::WindowText, l == current ? kCurrentLinkColour : QColor(Qt::black));
     link(l)->setPalette(pal);

@@ -80,8 +80,9 @@ void UsersPage::Refresh() {
   }
   // Wide enough for the words of either state and for every user's cells.
   static constexpr int kWidths[7] = {85, 82, 48, 123, 125, 115, 115};
-  QList<QStringList> samples{{}, {Tx(s_, 118), Tx(s_, 119)}, {Tx(s_, 120), Tx(s_, 121)}, {},
-                             {Tx(s_, 122), Tx(s_, 123)}, {Tx(s_, 124), Tx(s_, 125)}, {}};
+  QList<QStringList> samples{{}, {Tx(s_, 118), Tx(s_, 119)}, {Tx(s_, 120), Tx(s_, 121)},
+                             {}, {Tx(s_, 122), Tx(s_, 123)}, {Tx(s_, 124), Tx(s_, 125)},
+                             {}};
   for (int r = 0; r < grid_->rowCount(); ++r)
     for (int c = 0; c < 7; ++c)
       if (const QTableWidgetItem* item = grid_->item(r, c)) samples[c] << item->text();

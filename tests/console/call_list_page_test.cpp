@@ -249,7 +249,9 @@ TEST(CallListMouse, ARightPressOnASelectedRowKeepsTheSelectionForTheMenu) {
   emit c.app->mainWindow()->linkClicked(MainWindow::Link::kOpened);
   QTableView* view = page->view();
   QWidget* rows = view->viewport();
-  const auto centre = [&](int row) { return view->visualRect(page->model()->index(row, 1)).center(); };
+  const auto centre = [&](int row) {
+    return view->visualRect(page->model()->index(row, 1)).center();
+  };
   QTest::mouseClick(rows, Qt::LeftButton, Qt::NoModifier, centre(1));
   QTest::mouseClick(rows, Qt::LeftButton, Qt::ControlModifier, centre(3));
   ASSERT_EQ(page->list().selection(), (std::vector<size_t>{1, 3}));

@@ -7,13 +7,13 @@
 #include "common/text/text_codec.h"
 #include "console/gui/call_list_page.h"
 #include "console/gui/console_app.h"
-#include "console/gui/player_window.h"
-#include "console/gui/qt_translations.h"
-#include "console/recording_decoder.h"
-#include "fake_audio_out.h"
 #include "console/gui/login_dialog.h"
 #include "console/gui/main_window.h"
+#include "console/gui/player_window.h"
+#include "console/gui/qt_translations.h"
 #include "console/gui/term_signal.h"
+#include "console/recording_decoder.h"
+#include "fake_audio_out.h"
 #include "gui_harness.h"
 #include "login_reply_fixture.h"
 #include "platform/single_instance.h"
@@ -194,7 +194,8 @@ TEST(ConsoleWindows, EachLinkMarksItsPageAndSetsTheCaption) {
     return navy;
   };
   EXPECT_EQ(marked(), std::vector<L>{L::kDevices});
-  app.callList()->ShowResults({MakeCallRow("Линия 1", "05.01.2026", "10:00:00", "", "", "", "", 0)});
+  app.callList()->ShowResults(
+      {MakeCallRow("Линия 1", "05.01.2026", "10:00:00", "", "", "", "", 0)});
   EXPECT_EQ(w->windowTitle(), "SNConsole - 1 Записей");
   const struct {
     L link;
@@ -248,7 +249,8 @@ TEST(ConsoleWindows, NoAudioOutputIsToldOnce) {
     ASSERT_TRUE(PumpUntil([&] { return player->media().deviceFailed(); }));
     player->Tick();
   }
-  EXPECT_EQ(c.messages, std::vector<QString>{"Нет устройства вывода звука: записи не будут слышны."});
+  EXPECT_EQ(c.messages,
+            std::vector<QString>{"Нет устройства вывода звука: записи не будут слышны."});
   EXPECT_FALSE(player->timer()->isActive());
   player->close();
 }

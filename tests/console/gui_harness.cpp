@@ -5,11 +5,11 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QHeaderView>
-#include <QStyle>
-#include <QTableView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QTableView>
 #include <QThread>
 #include <chrono>
 #include <filesystem>
@@ -76,8 +76,7 @@ void CheckHeader(const QHeaderView* h, QStringList& cut) {
   for (int i = 0; i < h->count(); ++i) {
     if (h->isSectionHidden(i)) continue;
     const QString text = h->model()->headerData(i, h->orientation()).toString();
-    if (fm.horizontalAdvance(text) + 2 * margin > h->sectionSize(i))
-      cut << Where(h) + ": " + text;
+    if (fm.horizontalAdvance(text) + 2 * margin > h->sectionSize(i)) cut << Where(h) + ": " + text;
   }
 }
 
@@ -130,7 +129,8 @@ QStringList CutTexts(const QWidget* window, int rows) {
       for (const QObject* o : w->children()) {
         auto* child = qobject_cast<const QWidget*>(o);
         if (child == nullptr || !child->isVisibleTo(window) || child->isWindow()) continue;
-        if (qobject_cast<const QLabel*>(child) && !qobject_cast<const QLabel*>(child)->pixmap().isNull())
+        if (qobject_cast<const QLabel*>(child) &&
+            !qobject_cast<const QLabel*>(child)->pixmap().isNull())
           continue;  // a picture under the controls
         placed.push_back(child);
       }

@@ -165,7 +165,7 @@ TEST_F(ReportTest, AReportInTheShownWindowTakesTheReportsWidths) {
     EXPECT_GE(header->sectionSize(col), HeaderWidthFor(header, Headers()[col]));
     EXPECT_GE(header->sectionSize(col), CellWidthFor(page->view(), "00:00:00"));
   }
-  EXPECT_LT(header->sectionSize(0), listWidths[0]);  // "EXT", not the line name
+  EXPECT_LT(header->sectionSize(0), listWidths[0]);           // "EXT", not the line name
   EXPECT_LT(header->sectionSize(1), header->sectionSize(2));  // a count beside a duration
   EXPECT_EQ(header->sectionSize(2), header->sectionSize(4));
 
