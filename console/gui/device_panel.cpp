@@ -113,9 +113,12 @@ void DevicePanel::Layout() {
                       save_->geometry().right()});
   }
   const int pictureWidth = std::max(scale.Width(kPanelWidth), right + gap);
-  picture_->setGeometry(0, 0, pictureWidth, height_ + 1);
-  const char letter = serial_.size() > 8 ? serial_[8] : 'B';
-  picture_->setPixmap(RecorderPicture(letter, QSize(pictureWidth, height_ + 1)));
+  const QSize pictureSize(pictureWidth, height_ + 1);
+  if (picture_->pixmap().isNull() || picture_->size() != pictureSize) {  // drawn once per size
+    picture_->setGeometry(QRect(QPoint(0, 0), pictureSize));
+    const char letter = serial_.size() > 8 ? serial_[8] : 'B';
+    picture_->setPixmap(RecorderPicture(letter, pictureSize));
+  }
   setFixedSize(pictureWidth + scale.Width(17), height_);
 }
 

@@ -35,12 +35,6 @@ QSize FontScale::Size(int referenceWidth, int referenceHeight) const {
   return {Width(referenceWidth), Height(referenceHeight)};
 }
 
-int FontScale::FittingWidth(int referencePixels, const QStringList& texts, int padding) const {
-  int width = Width(referencePixels);
-  for (const QString& t : texts) width = std::max(width, metrics_.horizontalAdvance(t) + padding);
-  return width;
-}
-
 void FitFixedSize(QWidget* window, int referenceWidth, int referenceHeight) {
   const QSize scaled = FontScale(window->font()).Size(referenceWidth, referenceHeight);
   // Free first, so that the layout tells what it needs rather than the old fixed size.

@@ -21,10 +21,6 @@ class FontScale {
   int Width(int referencePixels) const;
   int Height(int referencePixels) const;
   QSize Size(int referenceWidth, int referenceHeight) const;
-  // The scaled width, or the widest of `texts` plus `padding` when that is more.
-  int FittingWidth(int referencePixels, const QStringList& texts, int padding = 0) const;
-
-  const QFontMetrics& metrics() const { return metrics_; }
 
  private:
   QFontMetrics metrics_;

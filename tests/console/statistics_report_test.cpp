@@ -170,7 +170,10 @@ TEST_F(ReportTest, AReportInTheShownWindowTakesTheReportsWidths) {
   EXPECT_EQ(header->sectionSize(2), header->sectionSize(4));
 
   c.server.On('d', {});
-  page->StartQuery({true, "01.03.2026", "00:00:00", true, "31.03.2026", "23:59:59"});
+  QuerySelection march;
+  march.fromDate = "01.03.2026";
+  march.toDate = "31.03.2026";
+  page->StartQuery(march);
   ASSERT_EQ(header->count(), 8);
   for (int col = 0; col < 8; ++col) EXPECT_EQ(header->sectionSize(col), listWidths[col]) << col;
   page->AbandonQuery();
