@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -29,7 +30,9 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
   setWindowIcon(LogoPicture(32));
   setFont(QFont("Tahoma", 8));
   const FontScale scale(font());
-  resize(scale.Size(977, 595));
+  QSize start = scale.Size(977, 595);
+  if (const QScreen* shown = screen()) start = start.boundedTo(shown->availableSize());
+  resize(start);
   setMinimumWidth(scale.Width(800));
   setAutoFillBackground(true);
   QPalette pal = palette();

@@ -131,7 +131,15 @@ TEST(ConsoleScreens, NoTextIsCutInTheBuiltInOrALongerLanguage) {
   s.languages.push_back(test::LongerLanguage(s.languages.front(), "Длинный"));
   app.ChooseLanguage("Длинный");
   ASSERT_EQ(s.Text(3), "ПОЛЬЗОВАТЕЛИПОЛЬ");
-  const QStringList longer = CutEverywhere(c, "-longer");
+  QStringList longer = CutEverywhere(c, "-longer");
+  // The login dialog shows the texts remembered from the last session's language.
+  LoginDialogTexts remembered;
+  for (std::string* t : {&remembered.userLabel, &remembered.passwordLabel, &remembered.serverLabel,
+                         &remembered.connectButton})
+    *t = test::LongerLanguage({"", {*t}}, "").texts.front();
+  app.loginDialog()->ShowRemembered("Administrator", "localhost", remembered);
+  SaveScreen(app.loginDialog(), "login-longer");
+  longer << test::CutTexts(app.loginDialog());
   EXPECT_TRUE(longer.isEmpty()) << longer.join("\n").toStdString();
 }
 
