@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <QComboBox>
 #include <QPushButton>
+#include <thread>
 
 #include "common/text/text_codec.h"
 #include "console/gui/call_list_page.h"
@@ -240,6 +241,12 @@ TEST(ConsoleWindows, NoAudioOutputIsToldOnce) {
   };
   ConsoleApp& app = c.Start();
   ASSERT_EQ(c.LogIn(), LoginOutcome::kAccepted);
+  // A live "e" stream, read on the listener's thread.
+  app.livePlayer().Start(Family::kVb);
+  std::thread stream([&] { app.livePlayer().Run([](char*, size_t) { return false; }); });
+  stream.join();
+  ASSERT_TRUE(PumpUntil([&] { return !c.messages.empty(); }));
+  app.livePlayer().Stop();
   PlayerWindow* player = app.player();
   for (int i = 0; i < 2; ++i) {
     DecodedRecording media;
