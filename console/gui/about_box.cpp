@@ -3,6 +3,7 @@
 #include <QGridLayout>
 #include <QPushButton>
 
+#include "console/gui/font_scale.h"
 #include "console/gui/gui_text.h"
 #include "console/gui/pictures.h"
 
@@ -11,11 +12,7 @@ namespace sn::console::gui {
 AboutBox::AboutBox(QWidget* parent) : QDialog(parent) {
   setObjectName("AboutBox");
   setWindowTitle("О программе");
-  setFixedSize(230, 200);
   setAutoFillBackground(true);
-  QPalette pal = palette();
-  pal.setBrush(QPalette::Window, QBrush(AboutBackground(QSize(230, 200))));
-  setPalette(pal);
 
   auto* icon = new QLabel;
   icon->setPixmap(LogoPicture(40));
@@ -51,12 +48,21 @@ AboutBox::AboutBox(QWidget* parent) : QDialog(parent) {
   grid->addWidget(mailLabel_, 3, 0);
   grid->addWidget(mail, 3, 1);
   grid->addWidget(ok, 4, 0, 1, 2, Qt::AlignHCenter);
+  Fit();
+}
+
+void AboutBox::Fit() {
+  FitFixedSize(this, 230, 200);
+  QPalette pal = palette();
+  pal.setBrush(QPalette::Window, QBrush(AboutBackground(size())));
+  setPalette(pal);
 }
 
 void AboutBox::ApplyTexts(const Session& s) {
   setWindowTitle(Tx(s, 93));
   internetLabel_->setText(Tx(s, 94));
   mailLabel_->setText(Tx(s, 95));
+  Fit();
 }
 
 }  // namespace sn::console::gui

@@ -19,6 +19,9 @@ class AboutBox : public QDialog {
   void mailAddressClicked();
 
  private:
+  // Its size for the font and texts, with the background drawn to it.
+  void Fit();
+
   QLabel* internetLabel_;
   QLabel* mailLabel_;
 };

@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
@@ -22,8 +23,10 @@
 #include "common/protocol/query_results_push.h"
 #include "console/call_menu.h"
 #include "console/gui/call_list_model.h"
+#include "console/gui/composed_key_editing.h"
 #include "console/gui/console_app.h"
 #include "console/gui/console_dialogs.h"
+#include "console/gui/font_scale.h"
 #include "console/gui/gui_text.h"
 #include "console/gui/main_window.h"
 #include "console/gui/player_window.h"
@@ -59,16 +62,17 @@ CallListPage::CallListPage(Session& session, const ConsoleEnvironment& environme
   setObjectName("CallListPage");
   runner_ = new RequestRunner(this);
   model_ = new CallListModel(list_, session_, this);
-  view_ = new QTableView(this);
+  view_ = new ComposedKeyEditing<QTableView>(this);
   view_->setObjectName("Rec");
   view_->setModel(model_);
   view_->setSelectionMode(QAbstractItemView::NoSelection);
   view_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                          QAbstractItemView::AnyKeyPressed);
   view_->verticalHeader()->hide();
-  view_->verticalHeader()->setDefaultSectionSize(19);
+  const FontScale scale(view_->font());
+  view_->verticalHeader()->setDefaultSectionSize(scale.Height(19));
   view_->horizontalHeader()->setSectionsClickable(true);
-  view_->horizontalHeader()->setMinimumHeight(31);
+  view_->horizontalHeader()->setMinimumHeight(scale.Height(31));
   view_->setContextMenuPolicy(Qt::CustomContextMenu);
   SetColumnWidths();
   auto* layout = new QVBoxLayout(this);
@@ -76,7 +80,11 @@ CallListPage::CallListPage(Session& session, const ConsoleEnvironment& environme
   layout->addWidget(view_);
 
   connect(view_, &QTableView::pressed, this, [this](const QModelIndex& index) {
-    if (index.isValid()) Press(index.row(), QGuiApplication::keyboardModifiers());
+    if (!index.isValid()) return;
+    if (pressedButton_ == Qt::RightButton)
+      RightPress(index.row());
+    else
+      Press(index.row(), QGuiApplication::keyboardModifiers());
   });
   connect(view_->horizontalHeader(), &QHeaderView::sectionClicked, this,
           [this](int column) { ClickHeader(column, QGuiApplication::keyboardModifiers()); });
@@ -84,6 +92,7 @@ CallListPage::CallListPage(Session& session, const ConsoleEnvironment& environme
   // The header is a widget of its own, so a double click there never reaches this.
   connect(view_, &QTableView::doubleClicked, this, [this] { DoubleClick(); });
   connect(model_, &CallListModel::commentEdited, this, &CallListPage::SendComment);
+  view_->viewport()->installEventFilter(this);
   auto* selectAll = new QShortcut(QKeySequence::SelectAll, view_);
   selectAll->setContext(Qt::WidgetWithChildrenShortcut);
   connect(selectAll, &QShortcut::activated, this, &CallListPage::SelectAll);
@@ -105,25 +114,32 @@ CallListPage::~CallListPage() {
 }
 
 void CallListPage::ApplyTexts(const Session&) {
-  model_->headerDataChanged(Qt::Horizontal, 0, kCallColumns - 1);
+  model_->headerDataChanged(Qt::Horizontal, 0, model_->columnCount() - 1);
+  SetColumnWidths();  // the headers of another language may be wider
 }
 
 void CallListPage::Refresh() {
   // A model reset gives the header default widths: keep the operator's, or take the
-  // layout's when the columns changed between call list and report.
+  // layout's when the grid switched between call list and report.
   QHeaderView* header = view_->horizontalHeader();
   std::vector<int> widths;
   for (int c = 0; c < header->count(); ++c) widths.push_back(header->sectionSize(c));
   model_->Refresh();
-  if (static_cast<int>(widths.size()) != model_->columnCount()) return SetColumnWidths();
+  if (list_.reportMode != reportLayout_ || static_cast<int>(widths.size()) != model_->columnCount())
+    return SetColumnWidths();
   for (int c = 0; c < static_cast<int>(widths.size()); ++c) header->resizeSection(c, widths[c]);
 }
 
 void CallListPage::SetColumnWidths() {
+  reportLayout_ = list_.reportMode;
+  // The widest cell each column takes: the formats of dates, times, counts and numbers.
+  const QString date = "00.00.0000", time = "00:00:00", number(20, '0');
   if (list_.reportMode)
-    for (int c = 0; c < kReportColumns; ++c) view_->setColumnWidth(c, kReportWidths[c]);
+    FitColumns(view_, view_->horizontalHeader(), kReportWidths, kReportColumns,
+               {{"00000"}, {"00000"}, {time}, {"00000"}, {time}, {"00000"}, {time}});
   else
-    for (int c = 0; c < kCallColumns; ++c) view_->setColumnWidth(c, kColumnWidths[c]);
+    FitColumns(view_, view_->horizontalHeader(), kColumnWidths, kCallColumns,
+               {{}, {date}, {time}, {time}, {"0000"}, {number}, {number}});
 }
 
 void CallListPage::ShowMessage(const QString& text) {
@@ -310,6 +326,20 @@ void CallListPage::Press(int row, Qt::KeyboardModifiers modifiers) {
   view_->viewport()->update();
 }
 
+bool CallListPage::eventFilter(QObject* watched, QEvent* event) {
+  // The view's pressed() does not say which button; the press before it does.
+  if (watched == view_->viewport() &&
+      (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick))
+    pressedButton_ = static_cast<QMouseEvent*>(event)->button();
+  return ConsolePage::eventFilter(watched, event);
+}
+
+void CallListPage::RightPress(int row) {
+  if (row < 0 || static_cast<size_t>(row) >= list_.size()) return;
+  // A selection that holds the row stays whole for the context menu.
+  if (!list_.IsSelected(static_cast<size_t>(row))) Press(row, Qt::NoModifier);
+}
+
 void CallListPage::SelectAll() {
   list_.SelectAll();
   view_->viewport()->update();
@@ -447,7 +477,8 @@ void CallListPage::ShowMenu(const QPoint& at) {
   menu.addSeparator()->setVisible(m.callItemsShown);
   QAction* sheet = menu.addAction(Tx(session_, 151));
   sheet->setEnabled(m.exportSheet);
-  QAction* chosen = menu.exec(view_->viewport()->mapToGlobal(at));
+  const QPoint global = view_->viewport()->mapToGlobal(at);
+  QAction* chosen = env_.execMenu ? env_.execMenu(menu, global) : menu.exec(global);
   if (chosen == playBuiltIn)
     PlayBuiltIn();
   else if (chosen == playAssociated)

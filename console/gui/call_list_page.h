@@ -92,6 +92,8 @@ class CallListPage : public ConsolePage {
 
   // The selection gestures of the grid.
   void Press(int row, Qt::KeyboardModifiers modifiers);
+  // A right press: the row alone is selected unless the selection already holds it.
+  void RightPress(int row);
   void SelectAll();
   void ClearSelection();
   void ClickHeader(int column, Qt::KeyboardModifiers modifiers);
@@ -109,6 +111,9 @@ class CallListPage : public ConsolePage {
   void requestDone(char letter, const QString& error);
   // A batch of downloads has ended (after its message, playing or program start).
   void downloadsDone(int files, int failed);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void RunRequest(char letter, std::string bytes, std::function<void(bool sent)> done);
@@ -153,6 +158,8 @@ class CallListPage : public ConsolePage {
   bool findWholeWord_ = false;
   bool findDown_ = true;
   bool useExternalPlayer_ = false;
+  Qt::MouseButton pressedButton_ = Qt::NoButton;
+  bool reportLayout_ = false;  // the widths the grid has are the report's
   int openWithCounter_ = 1;
   // Each listen counts; a download that a later listen overtook plays nothing.
   int listenCount_ = 0;

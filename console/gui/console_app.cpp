@@ -24,24 +24,33 @@
 #include "console/gui/pictures.h"
 #include "console/gui/player_window.h"
 #include "console/gui/qt_audio_out.h"
+#include "console/gui/qt_translations.h"
 #include "console/gui/term_signal.h"
 #include "console/gui/users_page.h"
 #include "console/language_choice.h"
 #include "console/live_push.h"
 #include "console/peer_check.h"
+#include "console/playback_folder.h"
 #include "console/session_exit.h"
+#include "platform/registry.h"
 #include "platform/single_instance.h"
 
 namespace sn::console::gui {
 namespace {
 
 constexpr const char* kManualName = "Sonaro4 Инструкция.doc";
+constexpr const char* kBuiltInLanguage = "Русский";
+// The language tables have no texts for these two notices.
+constexpr const char* kNoManualText = "Руководство не установлено: ";
+constexpr const char* kNoAudioOutputText = "Нет устройства вывода звука: записи не будут слышны.";
 
-ConsoleEnvironment WithDefaults(ConsoleEnvironment env) {
-  if (!env.showMessage)
-    env.showMessage = [](QWidget* parent, const QString& text) {
-      QMessageBox::warning(parent, "SNConsole", text);
-    };
+void ShowMessageBox(QWidget* parent, const QString& text) {
+  QMessageBox::warning(parent, "SNConsole", text);
+}
+
+// `startFolder` gives the folder the file dialogs open in.
+ConsoleEnvironment WithDefaults(ConsoleEnvironment env, std::function<QString()> startFolder) {
+  if (!env.showMessage) env.showMessage = ShowMessageBox;
   if (!env.confirm)
     env.confirm = [](QWidget* parent, const QString& text, const QString& caption) {
       return QMessageBox::question(parent, caption, text, QMessageBox::Yes | QMessageBox::No) ==
@@ -50,12 +59,12 @@ ConsoleEnvironment WithDefaults(ConsoleEnvironment env) {
   if (!env.makeAudioOut) env.makeAudioOut = [] { return std::make_unique<QtAudioOut>(); };
   if (!env.openUrl) env.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
   if (!env.chooseSaveFile)
-    env.chooseSaveFile = [](QWidget* parent, const QString& filter) {
-      return QFileDialog::getSaveFileName(parent, QString(), QString(), filter);
+    env.chooseSaveFile = [startFolder](QWidget* parent, const QString& filter) {
+      return QFileDialog::getSaveFileName(parent, QString(), startFolder(), filter);
     };
   if (!env.chooseFolder)
-    env.chooseFolder = [](QWidget* parent) {
-      return QFileDialog::getExistingDirectory(parent, QString());
+    env.chooseFolder = [startFolder](QWidget* parent) {
+      return QFileDialog::getExistingDirectory(parent, QString(), startFolder());
     };
   if (!env.chooseProgram)
     env.chooseProgram = [](QWidget* parent) {
@@ -68,19 +77,30 @@ ConsoleEnvironment WithDefaults(ConsoleEnvironment env) {
   if (env.serverPort == 0) env.serverPort = DataServerPort();
   if (env.configFolder.empty()) env.configFolder = ConsoleConfigFolder();
   if (env.installRoot.empty()) env.installRoot = InstallRoot();
+  if (env.registryFile.empty()) env.registryFile = Registry::DefaultFile();
+  if (env.documentsFolder.empty())
+    env.documentsFolder =
+        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString();
+  if (env.cacheFolder.empty())
+    env.cacheFolder =
+        QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation).toStdString() +
+        "/Sonaro";
   return env;
 }
 
 }  // namespace
 
 ConsoleApp::ConsoleApp(ConsoleEnvironment environment)
-    : env_(WithDefaults(std::move(environment))) {
+    : env_(WithDefaults(std::move(environment), [this] { return DialogFolder(); })) {
+  qtTexts_ = std::make_unique<QtTranslations>();
   audioOut_ = env_.makeAudioOut();
   live_ = std::make_unique<LivePlayer>(*audioOut_);
-  // No language text tells of a missing sound device: the log does, and the stream is read
-  // and dropped so that listening can still be switched off and on.
-  live_->onOpenFailed = [] {
+  // The stream is still read and dropped so that listening can be switched off and on; the
+  // operator is told once that nothing can be heard.
+  live_->onOpenFailed = [this] {
     std::fprintf(stderr, "SNConsole: no audio output for live listening\n");
+    QMetaObject::invokeMethod(
+        this, [this] { TellNoAudioOutput(); }, Qt::QueuedConnection);
   };
   main_ = std::make_unique<MainWindow>();
   login_ = std::make_unique<LoginDialog>();
@@ -91,6 +111,7 @@ ConsoleApp::ConsoleApp(ConsoleEnvironment environment)
   player_ = std::make_unique<PlayerWindow>(env_.makeAudioOut());
   reportPeriod_ = std::make_unique<ReportPeriodDialog>();
   progress_ = std::make_unique<ProgressWindow>();
+  connect(player_.get(), &PlayerWindow::noAudioOutput, this, &ConsoleApp::TellNoAudioOutput);
   auto server = [this] {
     ServerAddress to;
     to.host = session_.serverHost;
@@ -148,6 +169,7 @@ ConsoleApp::ConsoleApp(ConsoleEnvironment environment)
     using P = MainWindow::Page;
     switch (link) {
       case L::kDevices:
+        main_->setWindowTitle("SNConsole");
         main_->ShowPage(P::kDevices);
         break;
       case L::kGeneral:
@@ -156,10 +178,13 @@ ConsoleApp::ConsoleApp(ConsoleEnvironment environment)
         main_->ShowPage(P::kGeneral);
         break;
       case L::kUsers:
+        main_->setWindowTitle("SNConsole");
         main_->ShowPage(P::kUsers);
         break;
       case L::kOpened:
-        if (callList_->list().reportMode) main_->setWindowTitle(Qs(callList_->reportCaption()));
+        if (!callList_->callListShown() && !callList_->list().reportMode) break;
+        main_->setWindowTitle(callList_->list().reportMode ? Qs(callList_->reportCaption())
+                                                           : QString("SNConsole"));
         main_->ShowPage(P::kCalls);
         break;
       case L::kNewQuery:
@@ -199,6 +224,8 @@ void ConsoleApp::Start() {
   const std::string& folder = env_.configFolder;
   loginTexts_ = LoginDialogTexts{};
   ReadConlan(folder + "/conlan", loginTexts_);
+  qtTexts_->Apply(loginTexts_.rememberedLanguage.empty() ? kBuiltInLanguage
+                                                         : loginTexts_.rememberedLanguage);
   login_->ShowRemembered(ReadRememberedText(folder + "/user"), ReadRememberedText(folder + "/host"),
                          loginTexts_);
   login_->show();
@@ -250,12 +277,7 @@ void ConsoleApp::OnLoginDone(LoginResult& result) {
     case LoginOutcome::kAccepted: {
       session_ = std::move(result.session);
       login_->ClearPassword();
-      session_.tempFolder =
-          !env_.tempFolder.empty()
-              ? env_.tempFolder
-              : QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
-                    .trimmed()
-                    .toStdString();
+      session_.tempFolder = PlaybackFolder();
       ApplyTextsEverywhere();
       main_->ShowSession(session_);
       StartPushListener();
@@ -294,6 +316,10 @@ void ConsoleApp::ChooseLanguage(const std::string& name) {
 }
 
 void ConsoleApp::ApplyTextsEverywhere() {
+  const int current = session_.currentLanguage;
+  qtTexts_->Apply(current >= 0 && current < static_cast<int>(session_.languages.size())
+                      ? session_.languages[current].name
+                      : kBuiltInLanguage);
   main_->ApplyTexts(session_);
   about_->ApplyTexts(session_);
   for (TextedDialog* d : std::initializer_list<TextedDialog*>{
@@ -303,9 +329,35 @@ void ConsoleApp::ApplyTextsEverywhere() {
   reportPeriod_->ApplyKinds(session_);
 }
 
+std::string ConsoleApp::PlaybackFolder() const {
+  const std::string chosen =
+      !env_.tempFolder.empty()
+          ? env_.tempFolder
+          : ConfiguredPlaybackFolder(Registry(env_.registryFile), env_.documentsFolder);
+  std::string error;
+  const std::string folder = PreparePlaybackFolder(chosen, env_.cacheFolder, &error);
+  if (folder.empty())
+    std::fprintf(stderr, "SNConsole: no folder for playback: %s\n", error.c_str());
+  return folder;
+}
+
+QString ConsoleApp::DialogFolder() const {
+  // Never the program's working folder: the playback folder, else the documents folder.
+  return Qs(session_.tempFolder.empty() ? env_.documentsFolder : session_.tempFolder);
+}
+
 void ConsoleApp::OpenHelp() {
   const std::string manual = env_.installRoot + kManualName;
-  if (std::filesystem::exists(manual)) env_.openUrl(QUrl::fromLocalFile(Qs(manual)));
+  if (std::filesystem::exists(manual))
+    env_.openUrl(QUrl::fromLocalFile(Qs(manual)));
+  else
+    env_.showMessage(main_.get(), QString(kNoManualText) + kManualName);
+}
+
+void ConsoleApp::TellNoAudioOutput() {
+  if (noAudioTold_ || shutDown_) return;
+  noAudioTold_ = true;
+  env_.showMessage(main_.get(), kNoAudioOutputText);
 }
 
 void ConsoleApp::Shutdown() {
@@ -325,14 +377,14 @@ void ConsoleApp::Shutdown() {
 }
 
 int RunConsole(ConsoleEnvironment environment) {
-  ConsoleEnvironment env = WithDefaults(std::move(environment));
   SingleInstance guard;
   if (guard.AcquirePerLogon("mutexsnconsole") == SingleInstance::Result::kAlreadyRunning) {
-    env.showMessage(nullptr, "Приложение уже запущено!");
+    (environment.showMessage ? environment.showMessage : ShowMessageBox)(
+        nullptr, "Приложение уже запущено!");
     return 0;
   }
   QApplication::setQuitOnLastWindowClosed(false);
-  ConsoleApp app(std::move(env));
+  ConsoleApp app(std::move(environment));
   TermSignal term;
   QObject::connect(&term, &TermSignal::received, &app, &ConsoleApp::Shutdown);
   QObject::connect(&app, &ConsoleApp::finished, qApp, &QCoreApplication::quit,

@@ -14,6 +14,9 @@
 #include "console/session.h"
 #include "console/user_files.h"
 
+class QAction;
+class QMenu;
+class QPoint;
 class QThread;
 class QWidget;
 
@@ -32,6 +35,7 @@ class ReportPeriodDialog;
 class ProgressWindow;
 class CallListPage;
 class GeneralPage;
+class QtTranslations;
 
 // What the console takes from its surroundings; tests replace the parts that would block
 // (message boxes) or leave the machine (the shell's open).
@@ -58,10 +62,16 @@ struct ConsoleEnvironment {
   std::function<QString(QWidget* parent, const QString& filter)> chooseSaveFile;
   std::function<QString(QWidget* parent)> chooseFolder;
   std::function<QString(QWidget* parent)> chooseProgram;
+  // Opens a context menu at a global point and returns the chosen item; default: exec().
+  std::function<QAction*(QMenu& menu, const QPoint& at)> execMenu;
   // Starts `program` with `file` as its one argument, no shell between; whether it started.
   std::function<bool(const QString& program, const QString& file)> startProgram;
-  // The folder of the playback copies; "": the user's documents folder.
+  // The folder of the playback copies; "": the machine's "TempData" value of the console,
+  // else the documents folder; made when missing, the cache folder when it cannot be.
   std::string tempFolder;
+  std::string registryFile;     // "": the machine's settings store
+  std::string documentsFolder;  // "": the user's
+  std::string cacheFolder;      // "": the user's, with "Sonaro" under it
   DownloadLimits download;
 };
 
@@ -87,6 +97,8 @@ class ConsoleApp : public QObject {
   const LoginDialogTexts& loginTexts() const { return loginTexts_; }
   bool loginRunning() const { return loginThread_ != nullptr; }
   const ConsoleEnvironment& environment() const { return env_; }
+  // Qt's own texts as the interface's language has them.
+  const QtTranslations& qtTranslations() const { return *qtTexts_; }
 
   MainWindow* mainWindow() const { return main_.get(); }
   LoginDialog* loginDialog() const { return login_.get(); }
@@ -119,12 +131,19 @@ class ConsoleApp : public QObject {
   void ApplyTextsEverywhere();
   void StartPushListener();
   void OpenHelp();
+  // Once per run: no audio output, so neither live listening nor the player is heard.
+  void TellNoAudioOutput();
+  QString DialogFolder() const;
+  // The playback folder as the first activation finds it, made when missing; "" without one.
+  std::string PlaybackFolder() const;
 
   ConsoleEnvironment env_;
   Session session_;
   LoginDialogTexts loginTexts_;
   QThread* loginThread_ = nullptr;
   bool shutDown_ = false;
+  bool noAudioTold_ = false;
+  std::unique_ptr<QtTranslations> qtTexts_;
   // Before the windows: the devices page's workers may still start the player as it closes.
   std::unique_ptr<AudioOut> audioOut_;
   std::unique_ptr<LivePlayer> live_;

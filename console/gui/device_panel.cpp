@@ -1,5 +1,8 @@
 #include "console/gui/device_panel.h"
 
+#include <algorithm>
+
+#include "console/gui/font_scale.h"
 #include "console/gui/gui_text.h"
 #include "console/gui/pictures.h"
 #include "console/line_model.h"
@@ -8,71 +11,115 @@ namespace sn::console::gui {
 namespace {
 
 constexpr int kPanelWidth = 242;
+constexpr int kReferenceRowHeight = 20;
 const char* const kButtonStyle =
     "QPushButton { background: rgb(222,232,232); border: 1px solid "
     "rgb(127,157,185); font-size: 8pt; }";
 
-QLabel* SmallLabel(QWidget* parent, int x, int y) {
+QLabel* SmallLabel(QWidget* parent) {
   auto* label = new QLabel(parent);
   QFont f = label->font();
   f.setPointSize(8);
   label->setFont(f);
-  label->move(x, y);
   return label;
 }
 
-QPushButton* FlatButton(QWidget* parent, QRect where) {
+QPushButton* FlatButton(QWidget* parent) {
   auto* button = new QPushButton(parent);
   button->setStyleSheet(kButtonStyle);
-  button->setGeometry(where);
   return button;
 }
 
 void Colour(QLabel* label, bool good, const QString& text) {
   label->setText(text);
   label->setStyleSheet(good ? "color: rgb(0,128,0);" : "color: rgb(255,0,0);");
-  label->adjustSize();
 }
 
 }  // namespace
 
-DevicePanel::DevicePanel(const std::string& serial, QWidget* parent)
+DevicePanel::DevicePanel(const std::string& serial, int rowHeight, QWidget* parent)
     : QWidget(parent), serial_(serial) {
   const Family family = FamilyOf(serial);
   va_ = family == Family::kVa;
-  const int height = PanelPitchOf(family);
-  setFixedSize(kPanelWidth + 17, height);
+  // As tall as the recorder's rows, so that stacked panels stay level with them.
+  height_ = PanelPitchOf(family) * rowHeight / kReferenceRowHeight;
   picture_ = new QLabel(this);
-  picture_->setGeometry(0, 0, kPanelWidth, height + 1);
-  const char letter = serial.size() > 8 ? serial[8] : 'B';
-  picture_->setPixmap(RecorderPicture(letter, QSize(kPanelWidth, height + 1)));
-  // Offsets within the panel follow the page's layout table (left W - 259 is x 0 here).
-  serialLabel_ = SmallLabel(this, 15, 13);
-  state_ = SmallLabel(this, 142, 13);
-  const int qualityTop = va_ ? 141 : 29;
+  serialLabel_ = SmallLabel(this);
+  state_ = SmallLabel(this);
   quality_ = new QProgressBar(this);
-  quality_->setGeometry(135, qualityTop, 85, 14);
   quality_->setTextVisible(false);
   quality_->setStyleSheet(
       "QProgressBar { border: 1px solid rgb(127,157,185); background: white; }"
       "QProgressBar::chunk { background: rgb(0,128,0); }");
-  qualityLabel_ = SmallLabel(this, 15, qualityTop + 4 - 4);
-  remove_ = FlatButton(this, QRect(14, va_ ? 165 : 52, 100, 20));
+  qualityLabel_ = SmallLabel(this);
+  remove_ = FlatButton(this);
   connect(remove_, &QPushButton::clicked, this, [this] { emit removeClicked(Qs(serial_)); });
   if (va_) {
-    syncLabel_ = SmallLabel(this, 15, 32);
-    syncValue_ = SmallLabel(this, 105, 32);
-    msk1Label_ = SmallLabel(this, 15, 52);
-    msk2Label_ = SmallLabel(this, 15, 72);
+    syncLabel_ = SmallLabel(this);
+    syncValue_ = SmallLabel(this);
+    msk1Label_ = SmallLabel(this);
+    msk2Label_ = SmallLabel(this);
     msk1Box_ = new QLineEdit(this);
-    msk1Box_->setGeometry(55, 50, 30, 18);
     msk2Box_ = new QLineEdit(this);
-    msk2Box_->setGeometry(55, 70, 30, 18);
-    detect_ = FlatButton(this, QRect(15, 92, 145, 21));
-    save_ = FlatButton(this, QRect(15, 115, 145, 21));
+    detect_ = FlatButton(this);
+    save_ = FlatButton(this);
     connect(detect_, &QPushButton::clicked, this, [this] { emit detectClicked(Qs(serial_)); });
     connect(save_, &QPushButton::clicked, this, [this] { emit saveClicked(Qs(serial_)); });
   }
+  Layout();
+}
+
+void DevicePanel::Layout() {
+  // The page's layout table in the reference font (x 0 here is the table's W - 259), scaled;
+  // a control to the right of a caption moves further right when the caption needs it.
+  const FontScale scale(serialLabel_->font());
+  const int gap = scale.Width(6);
+  const int left = scale.Width(15);
+  const auto x = [&](int reference, const QLabel* before) {
+    return std::max(scale.Width(reference), left + before->sizeHint().width() + gap);
+  };
+  const auto place = [&](QLabel* label, int lx, int y) {
+    label->adjustSize();
+    label->move(lx, scale.Height(y));
+  };
+  const auto button = [&](QPushButton* b, int bx, int y, int w, int h) {
+    b->ensurePolished();  // the style sheet's font
+    const int text = b->fontMetrics().horizontalAdvance(b->text()) + 2 * gap;
+    b->setGeometry(bx, scale.Height(y), std::max(scale.Width(w), text),
+                   std::max(scale.Height(h), b->fontMetrics().height() + 4));
+  };
+  place(serialLabel_, left, 13);
+  place(state_, x(142, serialLabel_), 13);
+  const int qualityTop = va_ ? 141 : 29;
+  place(qualityLabel_, left, qualityTop + 4);
+  quality_->setGeometry(x(135, qualityLabel_), scale.Height(qualityTop), scale.Width(85),
+                        scale.Height(14));
+  button(remove_, scale.Width(14), va_ ? 165 : 52, 100, 20);
+  int right = std::max(
+      {state_->geometry().right(), quality_->geometry().right(), remove_->geometry().right()});
+  if (va_) {
+    place(syncLabel_, left, 32);
+    place(syncValue_, x(105, syncLabel_), 32);
+    place(msk1Label_, left, 52);
+    place(msk2Label_, left, 72);
+    const int boxLeft = std::max(x(55, msk1Label_), x(55, msk2Label_));
+    const int boxWidth =
+        std::max(scale.Width(30), msk1Box_->fontMetrics().horizontalAdvance("0000"));
+    msk1Box_->setGeometry(boxLeft, scale.Height(50), boxWidth, scale.Height(18));
+    msk2Box_->setGeometry(boxLeft, scale.Height(70), boxWidth, scale.Height(18));
+    button(detect_, left, 92, 145, 21);
+    button(save_, left, 115, 145, 21);
+    right = std::max({right, syncValue_->geometry().right(), detect_->geometry().right(),
+                      save_->geometry().right()});
+  }
+  const int pictureWidth = std::max(scale.Width(kPanelWidth), right + gap);
+  const QSize pictureSize(pictureWidth, height_ + 1);
+  if (picture_->pixmap().isNull() || picture_->size() != pictureSize) {  // drawn once per size
+    picture_->setGeometry(QRect(QPoint(0, 0), pictureSize));
+    const char letter = serial_.size() > 8 ? serial_[8] : 'B';
+    picture_->setPixmap(RecorderPicture(letter, pictureSize));
+  }
+  setFixedSize(pictureWidth + scale.Width(17), height_);
 }
 
 void DevicePanel::Show(const Session& s, const DevicePanelState& state) {
@@ -82,26 +129,21 @@ void DevicePanel::Show(const Session& s, const DevicePanelState& state) {
   // Text 23 and the family letter with its six digits.
   serialLabel_->setText(Tx(s, 23) + "  " +
                         Qs(serial_.size() >= 15 ? serial_.substr(7, 8) : serial_));
-  serialLabel_->adjustSize();
   Colour(state_, connected, Tx(s, connected ? 25 : 24));
   qualityLabel_->setText(Tx(s, 33));
-  qualityLabel_->adjustSize();
   const bool qualityOn = connected && synchronised;
   quality_->setValue(qualityOn ? state.quality : 0);
   quality_->setEnabled(qualityOn);
   qualityLabel_->setEnabled(qualityOn);
   remove_->setText(Tx(s, 34));
   remove_->setEnabled(mayChange);
-  if (!va_) return;
+  if (!va_) return Layout();
   syncLabel_->setText(Tx(s, 26));
-  syncLabel_->adjustSize();
   Colour(syncValue_, synchronised, Tx(s, synchronised ? 27 : 28));
   syncLabel_->setEnabled(connected);
   syncValue_->setEnabled(connected);
   msk1Label_->setText(Tx(s, 29));
-  msk1Label_->adjustSize();
   msk2Label_->setText(Tx(s, 30));
-  msk2Label_->adjustSize();
   for (QWidget* w : {static_cast<QWidget*>(msk1Label_), static_cast<QWidget*>(msk2Label_),
                      static_cast<QWidget*>(msk1Box_), static_cast<QWidget*>(msk2Box_)})
     w->setEnabled(connected);
@@ -109,6 +151,7 @@ void DevicePanel::Show(const Session& s, const DevicePanelState& state) {
   save_->setText(Tx(s, 32));
   detect_->setEnabled(mayChange && connected && synchronised);
   save_->setEnabled(mayChange && connected);
+  Layout();
 }
 
 void DevicePanel::ShowPictureOnly() {

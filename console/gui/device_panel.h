@@ -16,7 +16,8 @@ namespace sn::console::gui {
 class DevicePanel : public QWidget {
   Q_OBJECT
  public:
-  DevicePanel(const std::string& serial, QWidget* parent = nullptr);
+  // `rowHeight`: the line grid's row pitch, of which the panel spans the recorder's rows.
+  DevicePanel(const std::string& serial, int rowHeight, QWidget* parent = nullptr);
 
   const std::string& serial() const { return serial_; }
   void Show(const Session& session, const DevicePanelState& state);
@@ -39,7 +40,11 @@ class DevicePanel : public QWidget {
   void saveClicked(const QString& serial);
 
  private:
+  // Places the controls for their texts in the panel's font.
+  void Layout();
+
   std::string serial_;
+  int height_ = 0;
   bool va_ = false;
   QLabel* picture_ = nullptr;
   QLabel* serialLabel_ = nullptr;

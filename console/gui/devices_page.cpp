@@ -1,15 +1,19 @@
 #include "console/gui/devices_page.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <memory>
 
 #include "common/protocol/call_requests.h"
+#include "console/gui/composed_key_editing.h"
+#include "console/gui/font_scale.h"
 #include "console/gui/gui_text.h"
 #include "console/gui/pictures.h"
 #include "console/gui/push_on_gui.h"
@@ -18,10 +22,10 @@
 namespace sn::console::gui {
 namespace {
 
+constexpr int kColumns = 6;
 constexpr int kRowHeight = 20;
 constexpr int kHeaderHeight = 31;
 constexpr int kEmptyRows = 4;
-constexpr std::array<int, 6> kColumnWidths = {65, 106, 47, 33, 52, 134};
 const QColor kRecordingFill(170, 235, 170);
 const QColor kGreyText(109, 109, 109);
 // The empty page's placeholder: a VB picture without a recorder.
@@ -50,29 +54,44 @@ DevicesPage::DevicesPage(Session& session, DevicesPageEnvironment environment, Q
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(0);
 
-  grid_ = new QTableWidget(0, 6, content);
+  grid_ = new ComposedKeyEditing<QTableWidget>(0, 6, content);
+  grid_->setObjectName("Conf");
   grid_->verticalHeader()->hide();
-  grid_->verticalHeader()->setDefaultSectionSize(kRowHeight);
-  grid_->verticalHeader()->setMinimumSectionSize(kRowHeight);
-  grid_->horizontalHeader()->setFixedHeight(kHeaderHeight);
+  // The header is a strip of its own above the scrolled rows and panels, so it stays in
+  // view; the grid's hidden header still keeps the widths, the strip follows them.
+  grid_->horizontalHeader()->hide();
   grid_->horizontalHeader()->setStretchLastSection(true);
-  for (int c = 0; c < 6; ++c) grid_->setColumnWidth(c, kColumnWidths[c]);
   grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   grid_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   grid_->setFrameShape(QFrame::NoFrame);
   grid_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                          QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
-  grid_->setMinimumWidth(449);
   row->addWidget(grid_, 1, Qt::AlignTop);
+  header_ = new QHeaderView(Qt::Horizontal, this);
+  header_->setObjectName("ConfHeader");
+  header_->setModel(grid_->model());
+  header_->setSectionsClickable(false);
+  // Both stretch their last section over the same width; the others follow each other.
+  header_->setStretchLastSection(true);
+  connect(grid_->horizontalHeader(), &QHeaderView::sectionResized, header_,
+          [this](int c, int, int size) {
+            if (c < kColumns - 1) header_->resizeSection(c, size);
+          });
+  connect(header_, &QHeaderView::sectionResized, grid_, [this](int c, int, int size) {
+    if (c < kColumns - 1) grid_->setColumnWidth(c, size);
+  });
+  connect(scroll_->horizontalScrollBar(), &QScrollBar::valueChanged, header_,
+          &QHeaderView::setOffset);
+  grid_->installEventFilter(this);
 
   panelColumn_ = new QWidget(content);
   panelLayout_ = new QVBoxLayout(panelColumn_);
-  // The panels start level with the grid's first row, below its header.
-  panelLayout_->setContentsMargins(0, kHeaderHeight, 0, 0);
+  panelLayout_->setContentsMargins(0, 0, 0, 0);
   panelLayout_->setSpacing(0);
   panelLayout_->addStretch(1);
   row->addWidget(panelColumn_, 0, Qt::AlignTop);
   scroll_->setWidget(content);
+  ApplySizes();
 
   connect(grid_, &QTableWidget::itemChanged, this, &DevicesPage::OnItemChanged);
   connect(grid_, &QTableWidget::cellClicked, this, [this](int r, int c) {
@@ -84,11 +103,55 @@ DevicesPage::DevicesPage(Session& session, DevicesPageEnvironment environment, Q
 DevicesPage::~DevicesPage() = default;
 
 void DevicesPage::ShowSession(const Session&) {
+  ApplySizes();
   Redraw();
 }
 
 void DevicesPage::ApplyTexts(const Session&) {
   Redraw();
+  ApplySizes();  // after the headers took the language's texts
+}
+
+void DevicesPage::ApplySizes() {
+  const FontScale scale(grid_->font());
+  const int rowHeight = scale.Height(kRowHeight);
+  if (rowHeight != rowHeight_) {
+    rowHeight_ = rowHeight;
+    // Panels span their rows: those of the old pitch are made again by the next redraw.
+    for (DevicePanel* p : panels_) delete p;
+    panels_.clear();
+  }
+  grid_->verticalHeader()->setDefaultSectionSize(rowHeight_);
+  grid_->verticalHeader()->setMinimumSectionSize(rowHeight_);
+  header_->setFixedHeight(scale.Height(kHeaderHeight));
+  static constexpr int kWidths[6] = {65, 106, 47, 33, 52, 134};
+  const std::vector<int> widths = FitColumns(grid_, header_, kWidths, kColumns,
+                                             {{Tx(s_, 17), Tx(s_, 18)},
+                                              {},
+                                              {"00"},
+                                              {Tx(s_, 19), Tx(s_, 20)},
+                                              {"0000"},
+                                              {QString(20, '0')}});
+  int sum = 0;
+  for (int w : widths) sum += w;
+  grid_->setMinimumWidth(std::max(scale.Width(449), sum));
+  layout()->setContentsMargins(0, header_->height(), 0, 0);
+  PlaceHeader();
+}
+
+void DevicesPage::PlaceHeader() {
+  header_->setGeometry(0, 0, std::min(grid_->width(), width()), header_->height());
+  header_->raise();
+}
+
+bool DevicesPage::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == grid_ && event->type() == QEvent::Resize) PlaceHeader();
+  return ConsolePage::eventFilter(watched, event);
+}
+
+void DevicesPage::resizeEvent(QResizeEvent* event) {
+  ConsolePage::resizeEvent(event);
+  PlaceHeader();
 }
 
 std::vector<DevicePanel*> DevicesPage::panels() const {
@@ -117,7 +180,7 @@ void DevicesPage::Redraw() {
   const int rows = s_.hasLines ? static_cast<int>(s_.lineSerials.size()) : kEmptyRows;
   grid_->setRowCount(rows);
   for (int r = 0; r < rows; ++r) RedrawRow(r);
-  grid_->setFixedHeight(kHeaderHeight + rows * kRowHeight);
+  grid_->setFixedHeight(rows * rowHeight_);
 
   // Panels follow the session's recorders in order; the empty page shows the VB picture.
   std::vector<std::string> wanted;
@@ -135,7 +198,7 @@ void DevicesPage::Redraw() {
   for (const std::string& serial : wanted) {
     DevicePanel* panel = PanelOf(serial);
     if (panel == nullptr) {
-      panel = new DevicePanel(serial, panelColumn_);
+      panel = new DevicePanel(serial, rowHeight_, panelColumn_);
       if (serial == kPlaceholder) panel->ShowPictureOnly();
       connect(panel, &DevicePanel::removeClicked, this, &DevicesPage::OnRemove);
       connect(panel, &DevicePanel::detectClicked, this, &DevicesPage::OnDetect);

@@ -13,6 +13,7 @@
 #include "console/push_listener.h"
 #include "console/server_requests.h"
 
+class QHeaderView;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -58,11 +59,21 @@ class DevicesPage : public ConsolePage {
   void ToggleListen(int row);
 
   QTableWidget* grid() const { return grid_; }
+  // The column titles, a strip above the scrolled grid.
+  QHeaderView* header() const { return header_; }
+  QScrollArea* scrollArea() const { return scroll_; }
   std::vector<DevicePanel*> panels() const;
   // Requests still running on workers.
   int runningRequests() const;
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
+  // Row pitch, header and column widths for the grid's font and the language's texts.
+  void ApplySizes();
+  void PlaceHeader();
   void Redraw();
   void RedrawRow(int row);
   void OnItemChanged(QTableWidgetItem* item);
@@ -78,6 +89,8 @@ class DevicesPage : public ConsolePage {
   DevicesPageEnvironment env_;
   QScrollArea* scroll_ = nullptr;
   QTableWidget* grid_ = nullptr;
+  QHeaderView* header_ = nullptr;
+  int rowHeight_ = 0;
   QWidget* panelColumn_ = nullptr;
   QVBoxLayout* panelLayout_ = nullptr;
   std::vector<DevicePanel*> panels_;

@@ -5,16 +5,22 @@
 #include <QGridLayout>
 #include <QKeyEvent>
 
+#include "console/gui/font_scale.h"
 #include "console/gui/gui_text.h"
 #include "console/gui/pictures.h"
 
 namespace sn::console::gui {
+namespace {
+
+constexpr int kWidth = 304;
+constexpr int kHeight = 199;
+
+}  // namespace
 
 LoginDialog::LoginDialog(QWidget* parent) : QDialog(parent) {
   setObjectName("LoginDialog");
   setWindowTitle("Подключение к серверу");
   setWindowIcon(LogoPicture(32));
-  setFixedSize(304, 199);
   QFont f("Tahoma", 8);
   f.setBold(true);
   setFont(f);
@@ -55,6 +61,7 @@ LoginDialog::LoginDialog(QWidget* parent) : QDialog(parent) {
   setTabOrder(password_, host_);
   setTabOrder(host_, button_);
   connect(button_, &QPushButton::clicked, this, &LoginDialog::loginRequested);
+  FitFixedSize(this, kWidth, kHeight);
 }
 
 void LoginDialog::ShowRemembered(const std::string& user, const std::string& host,
@@ -66,6 +73,7 @@ void LoginDialog::ShowRemembered(const std::string& user, const std::string& hos
   passwordLabel_->setText(Qs(texts.passwordLabel));
   hostLabel_->setText(Qs(texts.serverLabel));
   button_->setText(Qs(texts.connectButton));
+  FitFixedSize(this, kWidth, kHeight);
 }
 
 void LoginDialog::SetBusy(bool busy) {

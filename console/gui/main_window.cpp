@@ -2,13 +2,18 @@
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
 
+#include "console/gui/font_scale.h"
 #include "console/gui/gui_text.h"
 #include "console/gui/pictures.h"
 
 namespace sn::console::gui {
 namespace {
+
+constexpr int kColumnWidth = 210;
 
 QFont NavigationFont() {
   QFont f("Tahoma", 9);
@@ -23,9 +28,12 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
   setObjectName("MainWindow");
   setWindowTitle("SNConsole");
   setWindowIcon(LogoPicture(32));
-  resize(977, 595);
-  setMinimumWidth(800);
   setFont(QFont("Tahoma", 8));
+  const FontScale scale(font());
+  QSize start = scale.Size(977, 595);
+  if (const QScreen* shown = screen()) start = start.boundedTo(shown->availableSize());
+  resize(start);
+  setMinimumWidth(scale.Width(800));
   setAutoFillBackground(true);
   QPalette pal = palette();
   pal.setColor(QPalette::Window, Qt::white);
@@ -83,7 +91,6 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
   connect(languageList_, &QComboBox::currentTextChanged, this, [this](const QString& name) {
     if (!fillingLanguages_) emit languageChosen(name);
   });
-  link(Link::kDevices)->setStyleSheet("color: rgb(0,0,128);");
 
   auto* right = new QVBoxLayout;
   devicesHeading_ = new QLabel("НАСТРОЙКИ УСТРОЙСТВ");
@@ -98,14 +105,21 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
   }
   right->addWidget(pageArea_, 1);
 
-  auto* columnWidget = new QWidget;
-  columnWidget->setObjectName("NavigationColumn");
-  columnWidget->setLayout(column);
-  columnWidget->setFixedWidth(210);
+  column_ = new QWidget;
+  column_->setObjectName("NavigationColumn");
+  column_->setLayout(column);
+  FitColumnWidth();
   auto* top = new QHBoxLayout(this);
-  top->addWidget(columnWidget);
+  top->addWidget(column_);
   top->addLayout(right, 1);
   ShowPage(Page::kDevices);
+}
+
+void MainWindow::FitColumnWidth() {
+  // The designed width in this font, or what the widest text of the column needs.
+  column_->layout()->invalidate();
+  column_->setFixedWidth(
+      std::max(FontScale(font()).Width(kColumnWidth), column_->layout()->sizeHint().width()));
 }
 
 ClickableLabel* MainWindow::AddLink(Link which, QLayout* layout, const QString& text) {
@@ -134,6 +148,20 @@ void MainWindow::SetPage(Page which, ConsolePage* page) {
 void MainWindow::ShowPage(Page which) {
   pageArea_->setCurrentIndex(static_cast<int>(which));
   devicesHeading_->setVisible(which == Page::kDevices);
+  // The link of the page in view is navy, the other page links black.
+  static constexpr Link kPageLinks[kPageCount] = {Link::kDevices, Link::kGeneral, Link::kUsers,
+                                                  Link::kRecords};
+  const Link current = kPageLinks[static_cast<int>(which)];
+  for (Link l :
+       {Link::kDevices, Link::kGeneral, Link::kUsers, Link::kRecords, Link::kHelp, Link::kAbout}) {
+    QPalette pal = link(l)->palette();
+    pal.setColor(QPalette::WindowText, l == current ? kCurrentLinkColour : QColor(Qt::black));
+    link(l)->setPalette(pal);
+  }
+}
+
+QColor MainWindow::linkColour(Link which) const {
+  return link(which)->palette().color(QPalette::Active, QPalette::WindowText);
 }
 
 MainWindow::Page MainWindow::currentPage() const {
@@ -156,6 +184,7 @@ void MainWindow::ApplyTexts(const Session& s) {
   languageList_->setCurrentIndex(s.currentLanguage);
   fillingLanguages_ = false;
   for (ConsolePage* p : pages_) p->ApplyTexts(s);
+  FitColumnWidth();
 }
 
 void MainWindow::ShowSession(const Session& s) {

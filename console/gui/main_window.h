@@ -1,4 +1,5 @@
 #pragma once
+#include <QColor>
 #include <QComboBox>
 #include <QStackedWidget>
 #include <QWidget>
@@ -32,7 +33,10 @@ class MainWindow : public QWidget {
   // Puts `page` in place of the page's current widget; the window owns it.
   void SetPage(Page which, ConsolePage* page);
   ConsolePage* page(Page which) const { return pages_[static_cast<int>(which)]; }
+  // Shows the page and marks its link in the navigation column.
   void ShowPage(Page which);
+  static inline const QColor kCurrentLinkColour{0, 0, 128};
+  QColor linkColour(Link which) const;
   Page currentPage() const;
 
   // Captions, the language list and the link states from the session.
@@ -53,6 +57,7 @@ class MainWindow : public QWidget {
 
  private:
   ClickableLabel* AddLink(Link which, QLayout* layout, const QString& text);
+  void FitColumnWidth();
 
   std::array<ClickableLabel*, 9> links_{};
   std::array<ConsolePage*, kPageCount> pages_{};
@@ -64,6 +69,7 @@ class MainWindow : public QWidget {
   QLabel* devicesHeading_ = nullptr;
   QComboBox* languageList_ = nullptr;
   QStackedWidget* pageArea_ = nullptr;
+  QWidget* column_ = nullptr;
   bool fillingLanguages_ = false;
 };
 

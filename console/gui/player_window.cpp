@@ -146,6 +146,11 @@ void PlayerWindow::Press(Button button) {
 }
 
 void PlayerWindow::Tick() {
+  if (media_->deviceFailed()) {  // nothing will play: say so instead of a still clock
+    timer_.stop();
+    emit noAudioOutput();
+    return;
+  }
   MoveBarQuietly(static_cast<int>(media_->PositionMs()));
   ShowTime();
   if (bar_->value() >= bar_->maximum()) {

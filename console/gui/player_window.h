@@ -45,6 +45,10 @@ class PlayerWindow : public TextedDialog {
 
   void done(int result) override;
 
+ signals:
+  // The last play found no audio output, so the recording is not heard.
+  void noAudioOutput();
+
  private:
   void MoveBarQuietly(int value);
   void ShowTime();

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "console/gui/console_dialogs.h"
+#include "console/gui/font_scale.h"
 #include "console/gui/gui_text.h"
 #include "console/user_edits.h"
 
@@ -22,8 +23,9 @@ UsersPage::UsersPage(Session& session, UserDialog* userDialog, ChangePasswordDia
   layout->setContentsMargins(0, 0, 0, 0);
   grid_ = new QTableWidget(0, 7, this);
   grid_->verticalHeader()->hide();
-  grid_->verticalHeader()->setDefaultSectionSize(19);
-  grid_->horizontalHeader()->setFixedHeight(31);
+  const FontScale scale(grid_->font());
+  grid_->verticalHeader()->setDefaultSectionSize(scale.Height(19));
+  grid_->horizontalHeader()->setFixedHeight(scale.Height(31));
   grid_->horizontalHeader()->setStretchLastSection(true);
   grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -76,6 +78,15 @@ void UsersPage::Refresh() {
     }
     for (int c = 0; c < 7; ++c) grid_->setItem(r, c, new QTableWidgetItem(cells[c]));
   }
+  // Wide enough for the words of either state and for every user's cells.
+  static constexpr int kWidths[7] = {85, 82, 48, 123, 125, 115, 115};
+  QList<QStringList> samples{{}, {Tx(s_, 118), Tx(s_, 119)}, {Tx(s_, 120), Tx(s_, 121)},
+                             {}, {Tx(s_, 122), Tx(s_, 123)}, {Tx(s_, 124), Tx(s_, 125)},
+                             {}};
+  for (int r = 0; r < grid_->rowCount(); ++r)
+    for (int c = 0; c < 7; ++c)
+      if (const QTableWidgetItem* item = grid_->item(r, c)) samples[c] << item->text();
+  FitColumns(grid_, grid_->horizontalHeader(), kWidths, 7, samples);
   UpdateCommands();
 }
 

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QTest>
+
 #include "common/protocol/message_codec.h"
 #include "common/protocol/query_results_push.h"
 #include "console/gui/call_list_model.h"
@@ -223,6 +227,55 @@ TEST_F(CallListPageTest, TheQueryAnswerOnTheListenerFillsTheGridOrACutOffReturns
   EXPECT_EQ(page->list().size(), 250u);  // the old rows stay
   EXPECT_EQ(c.messages.back(), "Ошибка соединения.");
   EXPECT_TRUE(c.app->mainWindow()->link(MainWindow::Link::kNewQuery)->isEnabled());
+}
+
+// A right press on a row of a selection keeps the selection for the several-row menu; on a row
+// outside it, that row alone is selected.
+TEST(CallListMouse, ARightPressOnASelectedRowKeepsTheSelectionForTheMenu) {
+  ConsoleUnderTest c;
+  std::vector<std::pair<QString, bool>> offered;  // the menu's shown items, enabled or not
+  c.adjust = [&](ConsoleEnvironment& env) {
+    env.execMenu = [&](QMenu& menu, const QPoint&) -> QAction* {
+      offered.clear();
+      for (QAction* a : menu.actions())
+        if (a->isVisible() && !a->isSeparator()) offered.emplace_back(a->text(), a->isEnabled());
+      return nullptr;
+    };
+  };
+  c.Start();
+  ASSERT_EQ(c.LogIn(), LoginOutcome::kAccepted);
+  CallListPage* page = c.app->callList();
+  page->ShowResults(FiveCalls());
+  emit c.app->mainWindow()->linkClicked(MainWindow::Link::kOpened);
+  QTableView* view = page->view();
+  QWidget* rows = view->viewport();
+  const auto centre = [&](int row) {
+    return view->visualRect(page->model()->index(row, 1)).center();
+  };
+  QTest::mouseClick(rows, Qt::LeftButton, Qt::NoModifier, centre(1));
+  QTest::mouseClick(rows, Qt::LeftButton, Qt::ControlModifier, centre(3));
+  ASSERT_EQ(page->list().selection(), (std::vector<size_t>{1, 3}));
+
+  const auto rightClick = [&](int row) {
+    QTest::mousePress(rows, Qt::RightButton, Qt::NoModifier, centre(row));
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, centre(row), rows->mapToGlobal(centre(row)));
+    QApplication::sendEvent(rows, &menu);
+    QTest::mouseRelease(rows, Qt::RightButton, Qt::NoModifier, centre(row));
+  };
+  const auto enabled = [&](const QString& text) {
+    for (const auto& [t, on] : offered)
+      if (t == text) return on;
+    return false;
+  };
+  rightClick(3);
+  EXPECT_EQ(page->list().selection(), (std::vector<size_t>{1, 3}));
+  EXPECT_TRUE(enabled("Сохранить как…"));
+  EXPECT_TRUE(enabled("Удалить"));
+  EXPECT_FALSE(enabled("Прослушать с помощью…"));  // listening takes one call
+
+  rightClick(2);
+  EXPECT_EQ(page->list().selection(), std::vector<size_t>{2});
+  EXPECT_TRUE(enabled("Прослушать с помощью…"));
 }
 
 }  // namespace

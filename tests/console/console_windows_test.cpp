@@ -3,12 +3,18 @@
 #include <gtest/gtest.h>
 #include <QComboBox>
 #include <QPushButton>
+#include <thread>
 
 #include "common/text/text_codec.h"
+#include "console/gui/call_list_page.h"
 #include "console/gui/console_app.h"
 #include "console/gui/login_dialog.h"
 #include "console/gui/main_window.h"
+#include "console/gui/player_window.h"
+#include "console/gui/qt_translations.h"
 #include "console/gui/term_signal.h"
+#include "console/recording_decoder.h"
+#include "fake_audio_out.h"
 #include "gui_harness.h"
 #include "login_reply_fixture.h"
 #include "platform/single_instance.h"
@@ -164,10 +170,96 @@ TEST(ConsoleWindows, TheLogoAndHelpOpenOnlyWhatTheyShould) {
   EXPECT_EQ(c.opened[0].scheme(), "https");
   emit app.mainWindow()->linkClicked(MainWindow::Link::kHelp);  // no manual installed
   EXPECT_EQ(c.opened.size(), 1u);
+  ASSERT_EQ(c.messages.size(), 1u);  // said, rather than nothing happening
+  EXPECT_TRUE(c.messages[0].contains("Sonaro4 Инструкция.doc"));
   test::WriteWholeFile(c.config / "Sonaro4 Инструкция.doc", "manual");
   emit app.mainWindow()->linkClicked(MainWindow::Link::kHelp);
   ASSERT_EQ(c.opened.size(), 2u);
   EXPECT_EQ(c.opened[1].toLocalFile().toStdString(), c.config / "Sonaro4 Инструкция.doc");
+}
+
+// The navigation column marks the page in view, and each page link sets its caption.
+TEST(ConsoleWindows, EachLinkMarksItsPageAndSetsTheCaption) {
+  ConsoleUnderTest c;
+  ConsoleApp& app = c.Start();
+  ASSERT_EQ(c.LogIn(), LoginOutcome::kAccepted);
+  MainWindow* w = app.mainWindow();
+  using L = MainWindow::Link;
+  const auto marked = [&] {
+    std::vector<L> navy;
+    for (L l : {L::kDevices, L::kGeneral, L::kUsers, L::kRecords, L::kHelp, L::kAbout}) {
+      const QColor colour = w->linkColour(l);
+      EXPECT_TRUE(colour == MainWindow::kCurrentLinkColour || colour == QColor(Qt::black));
+      if (colour == MainWindow::kCurrentLinkColour) navy.push_back(l);
+    }
+    return navy;
+  };
+  EXPECT_EQ(marked(), std::vector<L>{L::kDevices});
+  app.callList()->ShowResults(
+      {MakeCallRow("Линия 1", "05.01.2026", "10:00:00", "", "", "", "", 0)});
+  EXPECT_EQ(w->windowTitle(), "SNConsole - 1 Записей");
+  const struct {
+    L link;
+    L marked;
+    MainWindow::Page page;
+  } steps[] = {
+      {L::kUsers, L::kUsers, MainWindow::Page::kUsers},
+      {L::kOpened, L::kRecords, MainWindow::Page::kCalls},
+      {L::kGeneral, L::kGeneral, MainWindow::Page::kGeneral},
+      {L::kDevices, L::kDevices, MainWindow::Page::kDevices},
+  };
+  for (const auto& step : steps) {
+    w->setWindowTitle("SNConsole - 1 Записей");
+    emit w->linkClicked(step.link);
+    EXPECT_EQ(w->currentPage(), step.page);
+    EXPECT_EQ(marked(), std::vector<L>{step.marked});
+    EXPECT_EQ(w->windowTitle(), "SNConsole");
+  }
+}
+
+// Qt's own buttons and dialogs speak the interface's language, and follow a switch.
+TEST(ConsoleWindows, QtsOwnTextsFollowTheInterfacesLanguage) {
+  ConsoleUnderTest c;
+  ConsoleApp& app = c.Start();
+  EXPECT_EQ(app.qtTranslations().code(), "ru");
+  EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), "&Да");
+  ASSERT_EQ(c.LogIn(), LoginOutcome::kAccepted);
+  app.ChooseLanguage("English");
+  EXPECT_EQ(app.qtTranslations().code(), "");
+  EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), "&Yes");
+  app.ChooseLanguage("Русский");
+  EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), "&Да");
+}
+
+// Without an audio output the operator hears of it once, from the player or live listening.
+TEST(ConsoleWindows, NoAudioOutputIsToldOnce) {
+  ConsoleUnderTest c;
+  c.makeAudioOut = []() -> std::unique_ptr<AudioOut> {
+    auto out = std::make_unique<test::FakeAudioOut>();
+    out->opens = false;
+    return out;
+  };
+  ConsoleApp& app = c.Start();
+  ASSERT_EQ(c.LogIn(), LoginOutcome::kAccepted);
+  // A live "e" stream, read on the listener's thread.
+  app.livePlayer().Start(Family::kVb);
+  std::thread stream([&] { app.livePlayer().Run([](char*, size_t) { return false; }); });
+  stream.join();
+  ASSERT_TRUE(PumpUntil([&] { return !c.messages.empty(); }));
+  app.livePlayer().Stop();
+  PlayerWindow* player = app.player();
+  for (int i = 0; i < 2; ++i) {
+    DecodedRecording media;
+    media.format = {1, 8000, 16};
+    media.pcm.assign(1600, '\0');
+    player->PlayRecording(std::move(media), nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return player->media().deviceFailed(); }));
+    player->Tick();
+  }
+  EXPECT_EQ(c.messages,
+            std::vector<QString>{"Нет устройства вывода звука: записи не будут слышны."});
+  EXPECT_FALSE(player->timer()->isActive());
+  player->close();
 }
 
 }  // namespace

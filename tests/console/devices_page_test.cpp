@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QHeaderView>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include "common/protocol/message_codec.h"
 #include "console/line_model.h"
@@ -215,6 +220,71 @@ TEST(DevicesPage, CallInfoThatOvertakesItsRecordingPushIsPlacedOnceTheLineRecord
   EXPECT_EQ(push(RecordingStartedPush{{kVb, "2"}}), '1');
   ASSERT_TRUE(PumpUntil([&] { return t.session.lineRows[1].extension == "101"; }));
   EXPECT_EQ(t.page->grid()->item(1, 5)->text().toStdString(), t.session.Text(22) + " ...");
+}
+
+// The column titles stay in view while the rows and panels scroll under them.
+TEST(DevicesPage, TheHeaderStaysWhenTheRowsScroll) {
+  PageUnderTest t({kVa, kVb});
+  t.page->resize(980, 400);
+  test::SaveScreen(t.page.get(), "devices-scrolled-top");
+  QHeaderView* header = t.page->header();
+  QTableWidget* grid = t.page->grid();
+  const QPoint headerAt = header->mapTo(t.page.get(), QPoint(0, 0));
+  const int rowAt = grid->mapTo(t.page.get(), QPoint(0, 0)).y();
+  EXPECT_EQ(rowAt, headerAt.y() + header->height());  // the first row right below it
+  for (int col = 0; col < 5; ++col) EXPECT_EQ(header->sectionSize(col), grid->columnWidth(col));
+  EXPECT_EQ(header->model()->headerData(1, Qt::Horizontal).toString(), "ИМЯ ЛИНИИ");
+
+  QScrollBar* bar = t.page->scrollArea()->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 200);
+  bar->setValue(bar->maximum());
+  QApplication::processEvents();
+  test::SaveScreen(t.page.get(), "devices-scrolled-down");
+  EXPECT_TRUE(header->isVisible());
+  EXPECT_EQ(header->mapTo(t.page.get(), QPoint(0, 0)), headerAt);
+  EXPECT_EQ(grid->mapTo(t.page.get(), QPoint(0, 0)).y(), rowAt - bar->maximum());
+  EXPECT_EQ(t.page->childAt(headerAt + QPoint(5, 5)), header->viewport());
+}
+
+// The key that opens a line name's editor is its first letter, whatever the script.
+TEST(DevicesPage, TypingIntoANameCellKeepsItsFirstLetter) {
+  PageUnderTest t({kVb});
+  t.page->show();
+  QTableWidget* grid = t.page->grid();
+  const struct {
+    const char* typed;
+    bool inputMethod;  // the first letter comes composed by an input method
+  } cases[] = {{"Касса", false}, {"Склад", true}, {"Office", false}};
+  int row = 0;
+  for (const auto& k : cases) {
+    const QString typed = QString::fromUtf8(k.typed);
+    SCOPED_TRACE(k.typed);
+    grid->setFocus();
+    grid->setCurrentCell(row, 1);
+    for (int i = 0; i < typed.size(); ++i) {
+      QWidget* to = i == 0 ? static_cast<QWidget*>(grid) : grid->findChild<QLineEdit*>();
+      ASSERT_NE(to, nullptr);
+      if (i == 0 && k.inputMethod) {
+        QInputMethodEvent composed;
+        composed.setCommitString(typed.left(1));
+        QApplication::sendEvent(to, &composed);
+        continue;
+      }
+      const int key = typed[i].toUpper().unicode();
+      QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, typed.mid(i, 1));
+      QApplication::sendEvent(to, &press);
+      QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, typed.mid(i, 1));
+      QApplication::sendEvent(to, &release);
+    }
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    ASSERT_NE(grid->findChild<QLineEdit*>(), nullptr);
+    QApplication::sendEvent(grid->findChild<QLineEdit*>(), &enter);
+    QApplication::processEvents();  // the commit is queued
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(QString::fromStdString(t.session.lineRows[row].name), typed);
+    ++row;
+  }
+  EXPECT_TRUE(t.Idle());
 }
 
 }  // namespace

@@ -24,6 +24,15 @@ bool PumpUntil(const std::function<bool()>& condition,
 // Every text a window shows: its title, labels, buttons, group boxes, list items, edits.
 QStringList ShownTexts(const QWidget* window);
 
+// Every text of `window` that does not fit the room it has, each as "where: text": shown
+// labels, buttons, check boxes and group titles against their widget's width; the sections of
+// shown headers against their widths and heights; the first `rows` rows of shown grids
+// against their columns; and shown siblings of a fixed layout (no layout) that overlap.
+QStringList CutTexts(const QWidget* window, int rows = 20);
+
+// The built-in texts with each made a third longer, as a language of that name.
+console::Language LongerLanguage(const console::Language& builtIn, const std::string& name);
+
 // Shows the window, renders it into <build>/console-screens/<name>.png and returns the path.
 std::string SaveScreen(QWidget* window, const std::string& name);
 

@@ -287,5 +287,63 @@ TEST_F(RecordingCommandsTest, FailedDownloadsTellTheOperatorOfOneFileOnly) {
   EXPECT_TRUE(c.opened.empty());
 }
 
+// The playback folder as the first activation finds it: the machine's "TempData" value, else
+// the documents folder, made when missing, else the cache folder.
+TEST(PlaybackFolder, APlayWritesRecWavIntoTheFolderItMakesOrFallsBackTo) {
+  test::TempDir root;
+  test::WriteWholeFile(root / "file", "not a folder");
+  const struct {
+    const char* what;
+    std::string registryText;
+    std::string documents;
+    std::string expected;
+  } cases[] = {
+      {"no documents folder", "", root / "home/Documents", root / "home/Documents"},
+      {"TempData with a trailing slash", "[SNConsole]\nTempData= " + (root / "tmp") + "/ \n",
+       root / "home/Documents", root / "tmp"},
+      {"documents that cannot be made", "", root / "file/Documents", root / "cache/Sonaro"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    std::filesystem::remove_all(root / "home");
+    std::filesystem::remove_all(root / "cache");
+    test::WriteWholeFile(root / "registry.conf", k.registryText);
+    ConsoleUnderTest c;
+    std::vector<test::FakeAudioOut*> devices;
+    c.makeAudioOut = [&devices]() -> std::unique_ptr<AudioOut> {
+      auto out = std::make_unique<test::FakeAudioOut>();
+      devices.push_back(out.get());
+      return out;
+    };
+    c.adjust = [&](ConsoleEnvironment& env) {
+      env.tempFolder.clear();
+      env.registryFile = root / "registry.conf";
+      env.documentsFolder = k.documents;
+      env.cacheFolder = root / "cache/Sonaro";
+    };
+    c.Start();
+    ASSERT_EQ(c.LogIn(), LoginOutcome::kAccepted);
+    EXPECT_EQ(c.app->session().tempFolder, k.expected);
+    EXPECT_EQ(std::filesystem::status(k.expected).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_all);
+    const std::string path = c.config / "stored.wav";
+    ASSERT_TRUE(test::WriteStoredRecording(path, StorageAudioFormats()[0].format,
+                                           test::Tones(8000, 1), test::CallTrailer()));
+    c.server.Reply('i', test::ReadWholeFile(path));
+    CallListPage* page = c.app->callList();
+    page->ShowResults({Call("Линия 1", "05.01.2026", "10:11:12")});
+    page->list().ToggleSelected(0);
+    int done = 0;
+    QObject::connect(page, &CallListPage::downloadsDone, [&](int, int) { ++done; });
+    page->PlayBuiltIn();
+    ASSERT_TRUE(PumpUntil([&] { return done > 0; }));
+    EXPECT_EQ(test::ReadWholeFile(k.expected + "/rec.wav"), test::ReadWholeFile(path));
+    ASSERT_TRUE(PumpUntil([&] { return devices[1]->BlockCount() > 0; }));
+    EXPECT_TRUE(c.app->player()->isVisible());
+    EXPECT_TRUE(c.messages.empty());
+    c.app->player()->close();
+  }
+}
+
 }  // namespace
 }  // namespace sn::console::gui

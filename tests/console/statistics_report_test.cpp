@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QHeaderView>
+
 #include "common/protocol/message_codec.h"
 #include "console/gui/call_list_model.h"
 #include "console/gui/call_list_page.h"
 #include "console/gui/console_app.h"
 #include "console/gui/console_dialogs.h"
+#include "console/gui/font_scale.h"
 #include "console/gui/main_window.h"
 #include "gui_harness.h"
 #include "login_reply_fixture.h"
@@ -97,7 +100,7 @@ TEST_F(ReportTest, AnswersPerExtensionAndPerTrunkLineFillTheReportRows) {
                     QString::fromStdString(r.totalTime)}));
     }
   }
-  EXPECT_EQ(page->view()->columnWidth(2), 95);
+  EXPECT_GE(page->view()->columnWidth(2), FontScale(page->view()->font()).Width(95));
   // Back from another page, the open report shows its caption again.
   MainWindow* w = c.app->mainWindow();
   emit w->linkClicked(MainWindow::Link::kGeneral);
@@ -140,6 +143,40 @@ TEST_F(ReportTest, ABrokenAnswerShowsText145AndNoStaleRows) {
     EXPECT_EQ(Shown(0), std::vector<QString>(7)) << k.what;
     EXPECT_EQ(Headers().front(), "EXT");
   }
+}
+
+// In a shown window the report has its own widths, scaled for the font and fitting its headers
+// and times; the next query gives the call list its widths back.
+TEST_F(ReportTest, AReportInTheShownWindowTakesTheReportsWidths) {
+  emit c.app->mainWindow()->linkClicked(MainWindow::Link::kOpened);
+  ASSERT_TRUE(page->view()->isVisible());
+  QHeaderView* header = page->view()->horizontalHeader();
+  std::vector<int> listWidths;
+  for (int col = 0; col < header->count(); ++col) listWidths.push_back(header->sectionSize(col));
+
+  c.server.Reply('z', Encode(StatisticsReply{{Row("101", 3, "00:10:00", 2, "00:02:30")}}));
+  RunReport(0);
+  ASSERT_EQ(header->count(), 7);
+  const FontScale scale(page->view()->font());
+  const int reference[7] = {65, 65, 95, 70, 95, 70, 95};
+  for (int col = 0; col < 7; ++col) {
+    SCOPED_TRACE(col);
+    EXPECT_GE(header->sectionSize(col), scale.Width(reference[col]));
+    EXPECT_GE(header->sectionSize(col), HeaderWidthFor(header, Headers()[col]));
+    EXPECT_GE(header->sectionSize(col), CellWidthFor(page->view(), "00:00:00"));
+  }
+  EXPECT_LT(header->sectionSize(0), listWidths[0]);           // "EXT", not the line name
+  EXPECT_LT(header->sectionSize(1), header->sectionSize(2));  // a count beside a duration
+  EXPECT_EQ(header->sectionSize(2), header->sectionSize(4));
+
+  c.server.On('d', {});
+  QuerySelection march;
+  march.fromDate = "01.03.2026";
+  march.toDate = "31.03.2026";
+  page->StartQuery(march);
+  ASSERT_EQ(header->count(), 8);
+  for (int col = 0; col < 8; ++col) EXPECT_EQ(header->sectionSize(col), listWidths[col]) << col;
+  page->AbandonQuery();
 }
 
 }  // namespace
