@@ -35,7 +35,8 @@ class ServerRig {
   server::ServerState& state() { return app_->state(); }
   uint16_t port() const { return app_->port(); }
   uint16_t consolePort = 0;
-  FakeServiceControl service;  // the server's view of the acquisition service
+  server::RequestTimeouts timeouts;  // taken by Make
+  FakeServiceControl service;        // the server's view of the acquisition service
 
   // One request from `from`: the command field, then `fields`; all it answers until it
   // closes.
