@@ -179,7 +179,7 @@ void TcpServer::ListenFor(bool accepting) {
   if (accepting == accepting_) return;
   accepting_ = accepting;
   epoll_event e{};
-  e.events = accepting ? EPOLLIN : 0;
+  e.events = accepting ? static_cast<uint32_t>(EPOLLIN) : 0u;
   e.data.fd = listenFd_;
   ::epoll_ctl(epollFd_, EPOLL_CTL_MOD, listenFd_, &e);
 }
