@@ -200,9 +200,10 @@ void TcpServer::AcceptAll() {
     ++fromPeer;
     const auto now = Steady::now();
     Waiting& w = waiting_[fd];
-    w = Waiting{address, {}, now, now + options_.headFirst};
+    w = Waiting{address, {}, options_.headBytes, now, now + options_.headFirst};
     waitingCount_ = waiting_.size();
     if (options_.headBytes == 0) {
+      Classify(w);
       MakeReady(fd, w);
       continue;
     }
@@ -217,8 +218,8 @@ void TcpServer::ReadHead(int fd) {
   const auto it = waiting_.find(fd);
   if (it == waiting_.end()) return;
   Waiting& w = it->second;
-  char buffer[64];
-  const size_t want = std::min(sizeof buffer, options_.headBytes - w.head.size());
+  char buffer[4096];
+  const size_t want = std::min(sizeof buffer, w.headSize - w.head.size());
   const ssize_t r = ::recv(fd, buffer, want, MSG_DONTWAIT);
   if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
   if (r <= 0) {
@@ -227,22 +228,28 @@ void TcpServer::ReadHead(int fd) {
   }
   w.head.append(buffer, static_cast<size_t>(r));
   w.expires = Steady::now() + options_.headGap;
+  if (w.head.size() < w.headSize) return;
   if (w.head.size() == options_.headBytes) {
-    ::epoll_ctl(epollFd_, EPOLL_CTL_DEL, fd, nullptr);
-    MakeReady(fd, w);
+    Classify(w);
+    w.headSize += w.policy.moreHead;
+    if (w.head.size() < w.headSize) return;  // its fixed fields come next, at the same pace
+  }
+  ::epoll_ctl(epollFd_, EPOLL_CTL_DEL, fd, nullptr);
+  MakeReady(fd, w);
+}
+
+void TcpServer::Classify(Waiting& w) {
+  w.policy = Policy{options_.readTimeout, options_.writeTimeout, options_.deadline, false};
+  if (!options_.classify) return;
+  try {
+    w.policy = options_.classify(w.head, w.peer);
+  } catch (...) {
+    // A classifier that fails leaves the defaults.
   }
 }
 
 void TcpServer::MakeReady(int fd, Waiting& w) {
   w.ready = true;
-  w.policy = Policy{options_.readTimeout, options_.writeTimeout, options_.deadline, false};
-  if (options_.classify) {
-    try {
-      w.policy = options_.classify(w.head, w.peer);
-    } catch (...) {
-      // A classifier that fails leaves the defaults.
-    }
-  }
   queue_.push_back(fd);
 }
 

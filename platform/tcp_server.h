@@ -38,9 +38,11 @@ class TcpServer {
     Millis writeTimeout;    // longest time the peer may take no byte while the handler writes
     Millis deadline;        // the whole connection, from accept; kNoDeadline: none
     bool reserved = false;  // may take the handler slots kept for privileged requests
+    size_t moreHead = 0;    // further bytes read on the loop, at the same pace, before a handler
   };
   static constexpr Millis kNoDeadline = Millis::max();
-  // Called on the event loop with the head and the peer's dotted address; must be quick.
+  // Called on the event loop with the head (its first `headBytes`) and the peer's dotted
+  // address; must be quick.
   using Classifier = std::function<Policy(std::string_view head, const std::string& peer)>;
 
   struct Options {
@@ -88,6 +90,7 @@ class TcpServer {
   struct Waiting {
     std::string peer;
     std::string head;
+    size_t headSize = 0;  // what is read on the loop before the connection is ready
     Steady::time_point accepted;
     Steady::time_point expires;  // of the pace; unused once ready
     bool ready = false;
@@ -103,6 +106,7 @@ class TcpServer {
   void Loop();
   void AcceptAll();
   void ReadHead(int fd);
+  void Classify(Waiting& w);
   void MakeReady(int fd, Waiting& w);
   void Drop(int fd);
   void ExpireWaiting();

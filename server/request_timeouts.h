@@ -26,21 +26,44 @@ struct RequestTimeouts {
 };
 
 enum class AnswerLength { kBounded, kOpenEnded };
+// Whether the fields are read on the event loop before the handler gets a thread: only where
+// the layout is fixed. Variable fields ("b", "n", "o") and the probe's dialogue ("w") are read
+// by the handler with the gap rule.
+enum class Fields { kOnLoop, kByHandler };
 
 struct LetterTimeouts {
   char letter;
   AnswerLength answer;
+  Fields fields;
 };
 
 inline constexpr std::array<LetterTimeouts, 21> kLetterTimeouts = {{
-    {'a', AnswerLength::kBounded}, {'b', AnswerLength::kBounded}, {'c', AnswerLength::kBounded},
-    {'d', AnswerLength::kBounded}, {'e', AnswerLength::kBounded}, {'f', AnswerLength::kBounded},
-    {'g', AnswerLength::kBounded}, {'h', AnswerLength::kBounded}, {'i', AnswerLength::kOpenEnded},
-    {'j', AnswerLength::kBounded}, {'k', AnswerLength::kBounded}, {'l', AnswerLength::kBounded},
-    {'s', AnswerLength::kBounded}, {'m', AnswerLength::kBounded}, {'n', AnswerLength::kBounded},
-    {'o', AnswerLength::kBounded}, {'p', AnswerLength::kBounded}, {'q', AnswerLength::kBounded},
-    {'r', AnswerLength::kBounded}, {'w', AnswerLength::kBounded}, {'z', AnswerLength::kBounded},
+    {'a', AnswerLength::kBounded, Fields::kOnLoop},
+    {'b', AnswerLength::kBounded, Fields::kByHandler},
+    {'c', AnswerLength::kBounded, Fields::kOnLoop},
+    {'d', AnswerLength::kBounded, Fields::kOnLoop},
+    {'e', AnswerLength::kBounded, Fields::kOnLoop},
+    {'f', AnswerLength::kBounded, Fields::kOnLoop},
+    {'g', AnswerLength::kBounded, Fields::kOnLoop},
+    {'h', AnswerLength::kBounded, Fields::kOnLoop},
+    {'i', AnswerLength::kOpenEnded, Fields::kOnLoop},
+    {'j', AnswerLength::kBounded, Fields::kOnLoop},
+    {'k', AnswerLength::kBounded, Fields::kOnLoop},
+    {'l', AnswerLength::kBounded, Fields::kOnLoop},
+    {'s', AnswerLength::kBounded, Fields::kOnLoop},
+    {'m', AnswerLength::kBounded, Fields::kOnLoop},
+    {'n', AnswerLength::kBounded, Fields::kByHandler},
+    {'o', AnswerLength::kBounded, Fields::kByHandler},
+    {'p', AnswerLength::kBounded, Fields::kOnLoop},
+    {'q', AnswerLength::kBounded, Fields::kOnLoop},
+    {'r', AnswerLength::kBounded, Fields::kOnLoop},
+    {'w', AnswerLength::kBounded, Fields::kByHandler},
+    {'z', AnswerLength::kBounded, Fields::kOnLoop},
 }};
+
+// The bytes of a letter's fixed fields after its command field; 0 for one without fields or
+// whose fields the handler reads.
+size_t FixedFieldBytes(char letter);
 
 // The serving policy of a letter; an empty or unknown one is closed at once by the dispatcher
 // and gets the bounded policy. Not reserved: see ListenerClassifier.
@@ -53,7 +76,8 @@ TcpServer::Options ListenerOptions(TcpServer::Options base, const RequestTimeout
 
 // Decides on the event loop what a request gets. The watchdog probe "w" from this machine and
 // every request from a registered console are reserved, so unregistered addresses cannot
-// take their handler slots.
+// take their handler slots. Fixed fields are read on the loop for the login and for
+// registered consoles; any other request is refused unread, so it goes on at once.
 TcpServer::Classifier ListenerClassifier(ServerState& state, const RequestTimeouts& t);
 
 }  // namespace sn::server

@@ -2,6 +2,7 @@
 
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -49,6 +50,34 @@ TEST(RequestListenerTest, SixtyFourSilentConnectionsWhileALoginAndAProbeGoThroug
 
   // The flood sent nothing: each is closed once its letter is late, and none was served.
   for (TcpStream& s : silent) EXPECT_EQ(ReadToEnd(s, milliseconds(5000)), "");
+}
+
+// The login's fields come at a steady pace or not at all: pieces within the gap are served,
+// a connection that stops mid-fields is closed at the gap and changes nothing.
+TEST(RequestListenerTest, ALoginsFieldsMustComeWithoutALongGap) {
+  ServerRig rig;
+  rig.timeouts.fieldGap = milliseconds(300);
+  SettingsData data = ServerRig::Users();
+  for (UserData& u : data.users) u.password = HashPassword("x", PasswordHashLimits::Minimum());
+  WriteWholeFile(rig.managerDir() + "/data", SerializeSettings(data));
+  ASSERT_EQ(rig.Start(), server::ServerApp::StartResult::kStarted);
+  const std::string login = EncodeMessage(LoginRequest{"admin", "x"});
+
+  TcpStream paced = ConnectFrom("127.0.0.5", rig.port());
+  for (size_t at = 0; at < login.size(); at += 20) {
+    paced.WriteAll(login.data() + at, std::min<size_t>(20, login.size() - at));
+    std::this_thread::sleep_for(milliseconds(60));
+  }
+  const Decoded<LoginReply> reply = Decode<LoginReply>(ReadToEnd(paced));
+  ASSERT_TRUE(reply.ok());
+  EXPECT_TRUE(reply->accepted);
+
+  TcpStream stopped = ConnectFrom("127.0.0.6", rig.port());
+  stopped.WriteAll(login.data(), login.size() / 2);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(ReadToEnd(stopped, milliseconds(3000)), "");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(2000));
+  EXPECT_FALSE(rig.state().consoles.FindUser("127.0.0.6"));
 }
 
 // A download has no whole-connection deadline: a console that reads it slowly, for far longer
