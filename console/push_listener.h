@@ -58,7 +58,7 @@ class PushListener {
     uint16_t port = 0;  // ConsolePort() in the program; 0 lets the system choose
     std::function<bool(const std::string& peer)> peerAllowed;  // empty: every peer
     std::chrono::milliseconds readTimeout{10000};
-    std::chrono::milliseconds deadline{600000};  // a query's answer may take a while
+    std::chrono::milliseconds deadline{600000};  // a message's whole connection; not a stream's
   };
 
   PushListener(Options options, std::shared_ptr<const PushDispatch> dispatch);

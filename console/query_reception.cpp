@@ -22,9 +22,14 @@ void Report(const QueryReceptionEvents& e, size_t count, bool scanning) {
   if (e.counted) e.counted(count, scanning);
 }
 
+void Arrived(const QueryReceptionEvents& e) {
+  if (e.arrived) e.arrived();
+}
+
 std::vector<CallRow> ReadDatabase(FieldReader& r, const QueryReceptionEvents& e) {
   for (size_t figures = 0;; ++figures) {
     const std::string text = r.Text(10);
+    Arrived(e);
     if (text.starts_with("y")) break;
     int32_t percent = 0;
     if (!ParseWireInt(text, percent) || figures == kMaxProgressFigures)
@@ -36,6 +41,7 @@ std::vector<CallRow> ReadDatabase(FieldReader& r, const QueryReceptionEvents& e)
   const size_t blocks = r.Count(10, kCallListBlockSize);
   for (size_t b = 0; b < blocks; ++b) {
     const std::vector<CallListRecord> block = ReadCallListBlock(r);
+    Arrived(e);
     if (block.size() != kCallListBlockRecords)
       throw ProtocolError(DecodeError::Kind::kMalformed, "a full block of fewer than 100 calls");
     if (b > 0 && b % 100 == 0) Report(e, b * 100, false);
@@ -62,11 +68,13 @@ std::vector<CallRow> ReadScan(FieldReader& r, const QueryReceptionEvents& e) {
   std::vector<int64_t> starts;
   for (;;) {
     if (r.Text(10) != "yes") return rows;
+    Arrived(e);
     const size_t n = r.Count(10, kScannedCallRecordSize, kScanBatchRecords);
     const size_t before = rows.size();
     for (size_t i = 0; i < n; ++i) {
       ScannedCallRecord s;
       ReadFields(r, s);
+      Arrived(e);
       CallRow row = RowOf(s.dateTime, s.line, s.duration, s.number, s.extensions, s.callerId,
                           s.comment, s.keep, s.partIndex);
       const int64_t start = CallStart(row.cells[kColDate], row.cells[kColTime]);

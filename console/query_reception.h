@@ -12,6 +12,8 @@ struct QueryReceptionEvents {
   std::function<void(int percent)> progress;  // database mode, each figure, then 100
   // The calls received so far, at every 100 (scanning: true while the scan goes on).
   std::function<void(size_t count, bool scanning)> counted;
+  // Every progress figure, batch and block as it arrives: the answer is still coming.
+  std::function<void()> arrived;
 };
 
 // Reads "f" after its command field: database mode (progress figures, then blocks of 100

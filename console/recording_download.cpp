@@ -38,6 +38,13 @@ size_t ReadSome(TcpStream& s, char* out, size_t n, std::chrono::milliseconds idl
 
 }  // namespace
 
+bool HoldsWholeRecording(std::string_view bytes) {
+  if (bytes.size() < 8 || bytes.substr(0, 4) != "RIFF") return false;
+  uint64_t riffSize = 0;
+  for (int i = 7; i >= 4; --i) riffSize = riffSize << 8 | static_cast<unsigned char>(bytes[i]);
+  return bytes.size() >= riffSize + 8;
+}
+
 DownloadResult DownloadRecording(const std::string& host, uint16_t port, const RecordKey& key,
                                  const std::string& path, const DownloadLimits& limits) {
   const auto failed = [](DownloadFailure f, std::string why) {
@@ -64,6 +71,10 @@ DownloadResult DownloadRecording(const std::string& host, uint16_t port, const R
   } catch (const std::exception& e) {
     return failed(DownloadFailure::kRead, e.what());
   }
+  if (!bytes.empty() && !HoldsWholeRecording(bytes))
+    return failed(DownloadFailure::kShort, "the server closed after " +
+                                               std::to_string(bytes.size()) +
+                                               " bytes, before the whole recording");
   std::string error;
   AtomicWriteOptions options;
   options.mode = 0600;

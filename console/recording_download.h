@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/protocol/wire_records.h"
@@ -21,6 +22,7 @@ enum class DownloadFailure {
   kNone,
   kConnect,  // the server was not reached or took no request
   kRead,     // the bytes broke off, stalled or were too many
+  kShort,    // the server closed before the whole recording came (text 145)
   kFile,     // the local file could not be written
 };
 
@@ -32,9 +34,15 @@ struct DownloadResult {
 
 // "i" for `key` on a connection of its own; the stored file's bytes until the server closes
 // go to `path` through a temporary file beside it and a rename, so a player holding the old
-// file keeps it whole and a failed download leaves no half file.
+// file keeps it whole and a failed download leaves no half file. The close is the only end
+// mark, so the bytes are kept only when they hold the whole recording its header announces
+// (see HoldsWholeRecording); nothing at all is the server's way of saying there is none.
 DownloadResult DownloadRecording(const std::string& host, uint16_t port, const RecordKey& key,
                                  const std::string& path, const DownloadLimits& limits = {});
+
+// A stored recording is a RIFF file followed by the call's trailer: it is whole when it is at
+// least its RIFF size + 8 bytes long.
+bool HoldsWholeRecording(std::string_view bytes);
 
 struct DownloadItem {
   RecordKey key;

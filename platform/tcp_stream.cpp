@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -47,12 +48,15 @@ void SetNonBlocking(int fd) {
 
 TcpStream::TcpStream(int fd) : fd_(fd) {}
 
+TcpStream::TcpStream(int fd, std::string pending) : fd_(fd), pending_(std::move(pending)) {}
+
 TcpStream::~TcpStream() {
   Close();
 }
 
 TcpStream::TcpStream(TcpStream&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
+      pending_(std::move(other.pending_)),
       readTimeout_(other.readTimeout_),
       writeTimeout_(other.writeTimeout_) {}
 
@@ -60,6 +64,7 @@ TcpStream& TcpStream::operator=(TcpStream&& other) noexcept {
   if (this != &other) {
     Close();
     fd_ = std::exchange(other.fd_, -1);
+    pending_ = std::move(other.pending_);
     readTimeout_ = other.readTimeout_;
     writeTimeout_ = other.writeTimeout_;
   }
@@ -121,12 +126,15 @@ TcpStream TcpStream::Connect(const std::string& host, uint16_t port, Millis time
 void TcpStream::ReadExactly(void* buffer, size_t n) {
   if (fd_ < 0) throw TcpError(TcpError::Kind::kClosed, "read on a closed connection");
   auto* out = static_cast<char*>(buffer);
-  const auto deadline = Steady::now() + readTimeout_;
-  size_t got = 0;
+  size_t got = std::min(n, pending_.size());
+  std::memcpy(out, pending_.data(), got);
+  pending_.erase(0, got);
+  auto deadline = Steady::now() + readTimeout_;
   while (got < n) {
     ssize_t r = ::recv(fd_, out + got, n - got, MSG_DONTWAIT);
     if (r > 0) {
       got += static_cast<size_t>(r);
+      deadline = Steady::now() + readTimeout_;
       continue;
     }
     if (r == 0)
@@ -143,12 +151,13 @@ void TcpStream::ReadExactly(void* buffer, size_t n) {
 void TcpStream::WriteAll(const void* buffer, size_t n) {
   if (fd_ < 0) throw TcpError(TcpError::Kind::kClosed, "write on a closed connection");
   const auto* in = static_cast<const char*>(buffer);
-  const auto deadline = Steady::now() + writeTimeout_;
+  auto deadline = Steady::now() + writeTimeout_;
   size_t sent = 0;
   while (sent < n) {
     ssize_t r = ::send(fd_, in + sent, n - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
     if (r >= 0) {
       sent += static_cast<size_t>(r);
+      if (r > 0) deadline = Steady::now() + writeTimeout_;
       continue;
     }
     if (errno == EINTR) continue;
@@ -178,14 +187,14 @@ std::string TcpStream::PeerAddress() const {
 }
 
 bool TcpStream::PeerHungUp() const {
-  if (fd_ < 0) return true;
+  if (fd_ < 0 || !pending_.empty()) return true;
   pollfd p{fd_, POLLIN | POLLRDHUP, 0};
   if (::poll(&p, 1, 0) < 0) return errno != EINTR;
   return p.revents != 0;
 }
 
 bool TcpStream::WaitReadable(Millis t) const {
-  if (fd_ < 0) return true;
+  if (fd_ < 0 || !pending_.empty()) return true;
   return WaitFor(fd_, POLLIN | POLLRDHUP, Steady::now() + t);
 }
 

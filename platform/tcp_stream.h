@@ -19,7 +19,9 @@ class TcpError : public std::runtime_error {
 };
 
 // One TCP connection with bounded waits: every read and write has a time-out, so a stalled
-// or vanished peer never blocks its caller for good. Writes never raise SIGPIPE.
+// or vanished peer never blocks its caller for good. A time-out measures silence, not length:
+// it runs from the last byte that moved, so a long transfer that keeps moving is never cut.
+// Writes never raise SIGPIPE.
 class TcpStream {
  public:
   using Millis = std::chrono::milliseconds;
@@ -28,6 +30,9 @@ class TcpStream {
   TcpStream() = default;
   // Takes ownership of a connected socket (for example one a server accepted).
   explicit TcpStream(int fd);
+  // The same, with bytes already taken from the socket (by a listener that read the head of a
+  // request itself): reads return them first.
+  TcpStream(int fd, std::string pending);
   ~TcpStream();
   TcpStream(TcpStream&& other) noexcept;
   TcpStream& operator=(TcpStream&& other) noexcept;
@@ -40,10 +45,10 @@ class TcpStream {
   void SetReadTimeout(Millis t) { readTimeout_ = t; }
   void SetWriteTimeout(Millis t) { writeTimeout_ = t; }
 
-  // Reads exactly n bytes; the read time-out bounds the whole read. Throws TcpError when it
-  // runs out, when the peer closes before n bytes came, or on a socket error.
+  // Reads exactly n bytes; the read time-out bounds every wait for the next byte. Throws
+  // TcpError when it runs out, when the peer closes before n bytes came, or on a socket error.
   void ReadExactly(void* buffer, size_t n);
-  // Writes all n bytes within the write time-out, or throws TcpError.
+  // Writes all n bytes, or throws TcpError when the peer takes no byte for the write time-out.
   void WriteAll(const void* buffer, size_t n);
 
   // For a connection the peer only reads (a back-connection): true when the peer has closed
@@ -61,6 +66,7 @@ class TcpStream {
 
  private:
   int fd_ = -1;
+  std::string pending_;
   Millis readTimeout_ = kDefaultTimeout;
   Millis writeTimeout_ = kDefaultTimeout;
 };

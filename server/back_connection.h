@@ -10,9 +10,10 @@ namespace sn::server {
 
 // `OpenBackConnection`: the server's own connection to the console that sent a request, on
 // the consoles' port, for an answer that does not travel on the request's connection ("f" of
-// "d", "e" of "l"). The server only writes on it. Connects within 5 s and gives each write
-// 30 s, so a console that is gone or stops reading ends the answer instead of holding the
-// request's thread.
+// "d", "e" of "l"). The server only writes on it. Connects within 5 s; a write is cut only when
+// the console takes no byte for 30 s, so a long answer over a slow link goes through whole
+// while a console that is gone or stops reading ends it instead of holding the request's
+// thread.
 class BackConnection : public AnswerChannel {
  public:
   static constexpr std::chrono::milliseconds kConnectTimeout{5000};

@@ -96,7 +96,7 @@ ServerApp::StartResult ServerApp::Start() {
   workers_ = StartWatchers(*state_);
   StartCti();
 
-  TcpServer::Options listen = options_.listener;
+  TcpServer::Options listen = ListenerOptions(options_.listener, options_.timeouts, *state_);
   listen.port = options_.port;
   listener_ = std::make_unique<TcpServer>(
       listen, [this](TcpStream& connection) { dispatcher_->Serve(connection); });

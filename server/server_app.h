@@ -14,6 +14,7 @@
 #include "platform/tcp_server.h"
 #include "server/cti_mode.h"
 #include "server/dispatcher.h"
+#include "server/request_timeouts.h"
 #include "server/server_parts.h"
 #include "server/server_state.h"
 
@@ -35,6 +36,7 @@ class ServerApp {
     std::string registryFile;                // the registry store
     std::string autostartFolder;             // the folder of the launcher's autorun entry
     TcpServer::Options listener;             // its port is taken from `port`
+    RequestTimeouts timeouts;                // what each request letter gets
     PushDelivery::Options pushes;            // its port is taken from `consolePort`
   };
   // The installed program's options: its root and folder, the ports of the environment.

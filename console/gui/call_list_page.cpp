@@ -33,6 +33,7 @@
 #include "console/gui/push_on_gui.h"
 #include "console/gui/request_runner.h"
 #include "console/new_call_push.h"
+#include "console/patient_source.h"
 #include "console/query_reception.h"
 #include "console/recording_decoder.h"
 #include "console/sheet_export.h"
@@ -99,8 +100,17 @@ CallListPage::CallListPage(Session& session, const ConsoleEnvironment& environme
 
   connect(&dialog_, &QDialog::accepted, this, [this] { StartQuery(dialog_.Selection()); });
   watchdog_.setSingleShot(true);
+  // The watchdog measures silence: while parts of the answer keep arriving it waits on.
   connect(&watchdog_, &QTimer::timeout, this, [this] {
-    if (query_.pending) AbandonQuery();
+    if (!query_.pending) return;
+    const auto quiet = std::chrono::steady_clock::now() - LastArrival();
+    if (quiet < env_.queryAnswerTimeout) {
+      watchdog_.start(
+          std::chrono::duration_cast<std::chrono::milliseconds>(env_.queryAnswerTimeout - quiet) +
+          std::chrono::milliseconds(1));
+      return;
+    }
+    AbandonQuery();
   });
 }
 
@@ -187,14 +197,26 @@ void CallListPage::StartQuery(const QuerySelection& selection) {
   const QueryCallsRequest request = QueryRequestOf(selection);
   query_ = QueryStateOf(selection, request, query_);
   window_.ShowPage(MainWindow::Page::kCalls);
+  NoteArrival();
+  answerAwaited_ = true;
   watchdog_.start(env_.queryAnswerTimeout);
   RunRequest(QueryCallsRequest::kLetter, EncodeMessage(request), [this](bool sent) {
     if (!sent && query_.pending) AbandonQuery();
   });
 }
 
+void CallListPage::NoteArrival() {
+  lastArrival_ = std::chrono::steady_clock::now().time_since_epoch().count();
+}
+
+std::chrono::steady_clock::time_point CallListPage::LastArrival() const {
+  return std::chrono::steady_clock::time_point(
+      std::chrono::steady_clock::duration(lastArrival_.load()));
+}
+
 void CallListPage::SetIdle() {
   query_.pending = false;
+  answerAwaited_ = false;
   watchdog_.stop();
   progress_.hide();
   window_.link(MainWindow::Link::kNewQuery)->setEnabled(true);
@@ -231,7 +253,8 @@ void CallListPage::RegisterPushes(PushDispatch& dispatch) {
   AddPushOnGui<NewCallRecordPush>(dispatch, this,
                                   [this](const NewCallRecordPush& p) { ApplyNewCall(p); });
   // The answer to a query: read here on the connection's thread, shown on the GUI thread.
-  dispatch.Add(QueryResultsPush::kLetter, [this](TcpStream& connection) {
+  // A stream: however long the answer takes, only silence or an abandoned query ends it.
+  dispatch.AddStream(QueryResultsPush::kLetter, [this](TcpStream& connection) {
     const auto post = [this](auto f) { QMetaObject::invokeMethod(this, f, Qt::QueuedConnection); };
     QueryReceptionEvents events;
     events.progress = [this, post](int percent) {
@@ -240,7 +263,8 @@ void CallListPage::RegisterPushes(PushDispatch& dispatch) {
     events.counted = [this, post](size_t count, bool scanning) {
       post([this, count, scanning] { ShowCount(count, scanning); });
     };
-    StreamSource source(connection);
+    events.arrived = [this] { NoteArrival(); };
+    PatientSource source(connection, {[this] { return answerAwaited_.load(); }});
     FieldReader reader(source);
     try {
       std::vector<CallRow> rows = ReceiveQueryResults(reader, events);
@@ -524,7 +548,8 @@ void CallListPage::RunDownloads(std::vector<DownloadItem> batch,
     }
     // Only the operator who fetched one file hears of its failure; a batch is quiet.
     if (files == 1 && failed == 1)
-      ShowMessage(Tx(session_, results->front().failure == DownloadFailure::kConnect
+      ShowMessage(Tx(session_, results->front().failure == DownloadFailure::kConnect ||
+                                       results->front().failure == DownloadFailure::kShort
                                    ? kConnectionErrorText
                                    : kSaveErrorText));
     done(*results);

@@ -2,6 +2,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -136,6 +137,8 @@ class CallListPage : public ConsolePage {
   void Refresh();
   void SetColumnWidths();
   void SetIdle();
+  void NoteArrival();
+  std::chrono::steady_clock::time_point LastArrival() const;
   void ShowMessage(const QString& text);
 
   Session& session_;
@@ -150,6 +153,9 @@ class CallListPage : public ConsolePage {
   CallListModel* model_;
   QTableView* view_;
   QTimer watchdog_;
+  // Shared with the thread that reads the answer.
+  std::atomic<bool> answerAwaited_{false};
+  std::atomic<std::chrono::steady_clock::rep> lastArrival_{0};
   RequestRunner* runner_;
   bool reportPending_ = false;
   std::string reportCaption_;

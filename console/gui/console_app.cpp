@@ -293,6 +293,7 @@ void ConsoleApp::StartPushListener() {
   if (listener_) return;
   PushListener::Options o;
   o.port = env_.consolePort < 0 ? ConsolePort() : static_cast<uint16_t>(env_.consolePort);
+  o.readTimeout = env_.pushReadTimeout;
   const std::vector<std::string> server = Ipv4AddressesOf(session_.serverHost);
   const bool local = session_.serverIsLocal;
   o.peerAllowed = [server, local](const std::string& peer) {

@@ -54,8 +54,10 @@ struct ConsoleEnvironment {
   std::function<std::unique_ptr<AudioOut>()> makeAudioOut;
   std::chrono::milliseconds requestTimeout{4000};  // the call list's one-way requests
   int consolePort = -1;  // the push listener's: -1 ConsolePort(), 0 the system chooses
-  // A query whose answer has not come by then returns the page to idle.
+  // A query whose answer stops coming for this long returns the page to idle.
   std::chrono::milliseconds queryAnswerTimeout{120000};
+  // The push listener's reads of one message (not of a query answer, which has its own).
+  std::chrono::milliseconds pushReadTimeout{10000};
   // The pages' choices, each empty when cancelled: the file to save as (one call, an export)
   // with the dialog's file filter, the folder (several calls, the general page's local
   // folders), the program to play a call with. Default: file dialogs.

@@ -5,6 +5,7 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QTest>
+#include <thread>
 
 #include "common/protocol/message_codec.h"
 #include "common/protocol/query_results_push.h"
@@ -276,6 +277,74 @@ TEST(CallListMouse, ARightPressOnASelectedRowKeepsTheSelectionForTheMenu) {
   rightClick(2);
   EXPECT_EQ(page->list().selection(), std::vector<size_t>{2});
   EXPECT_TRUE(enabled("Прослушать с помощью…"));
+}
+
+// The listener's read time-out and the page's watchdog both shortened: an answer whose parts
+// come further apart than the read time-out but each within the watchdog is read whole, and
+// one that stops for good ends the query.
+class SlowQueryAnswerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::GuiApp();
+    c.pushReadTimeout = std::chrono::milliseconds(150);
+    c.queryAnswerTimeout = std::chrono::milliseconds(900);
+    c.Start();
+    ASSERT_EQ(c.LogIn(), LoginOutcome::kAccepted);
+    page = c.app->callList();
+    c.server.On('d', {});
+  }
+  TcpStream OpenAnswer() {
+    TcpStream s = TcpStream::Connect("127.0.0.1", c.app->pushPort(), std::chrono::seconds(2));
+    FieldWriter w;
+    w.Command('f');
+    WriteQueryMode(w, false);
+    Send(s, w);
+    return s;
+  }
+  static void Send(TcpStream& s, FieldWriter& w) {
+    const std::string bytes = w.Take();
+    s.WriteAll(bytes.data(), bytes.size());
+  }
+  ConsoleUnderTest c;
+  CallListPage* page = nullptr;
+};
+
+TEST_F(SlowQueryAnswerTest, BatchesFarApartFillTheGridAndSilenceReturnsToIdle) {
+  page->StartQuery(QuerySelection{});
+  ASSERT_TRUE(c.server.WaitForRequests('d', 1));
+  std::thread server([&] {
+    TcpStream s = OpenAnswer();
+    for (int batch = 0; batch < 4; ++batch) {
+      // Past the old read time-out, and past the watchdog in all.
+      std::this_thread::sleep_for(std::chrono::milliseconds(400));
+      std::vector<ScannedCallRecord> calls(10);
+      for (size_t i = 0; i < calls.size(); ++i) {
+        calls[i].dateTime = "01.01.2026 10:00:0" + std::to_string(i);
+        calls[i].line = "L" + std::to_string(batch * 10 + static_cast<int>(i));
+      }
+      FieldWriter w;
+      WriteScanBatch(w, calls);
+      Send(s, w);
+    }
+    FieldWriter end;
+    WriteScanEnd(end);
+    Send(s, end);
+  });
+  ASSERT_TRUE(PumpUntil([&] { return !page->query().pending; }, std::chrono::seconds(10)));
+  server.join();
+  EXPECT_EQ(page->list().size(), 40u);
+  EXPECT_TRUE(c.messages.empty());
+
+  page->StartQuery(QuerySelection{});
+  ASSERT_TRUE(c.server.WaitForRequests('d', 2));
+  TcpStream silent = OpenAnswer();  // kept open, nothing more comes
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(PumpUntil([&] { return !page->query().pending; }, std::chrono::seconds(10)));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(800));
+  EXPECT_EQ(page->list().size(), 40u);
+  ASSERT_FALSE(c.messages.empty());
+  EXPECT_EQ(c.messages.back(), "Ошибка соединения.");
+  EXPECT_TRUE(c.app->mainWindow()->link(MainWindow::Link::kNewQuery)->isEnabled());
 }
 
 }  // namespace

@@ -194,6 +194,8 @@ console::gui::ConsoleEnvironment ConsoleUnderTest::Environment() {
   env.configFolder = config / "Sonaro";
   env.installRoot = config.path() + "/";
   env.loginReadTimeout = loginReadTimeout;
+  env.queryAnswerTimeout = queryAnswerTimeout;
+  env.pushReadTimeout = pushReadTimeout;
   env.connectTimeout = std::chrono::milliseconds(2000);
   env.leaveTimeout = std::chrono::milliseconds(2000);
   std::filesystem::create_directories(playbackFolder());

@@ -67,6 +67,8 @@ class ConsoleUnderTest {
   int folderPicks = 0;
   int saveDialogs = 0;
   std::chrono::milliseconds loginReadTimeout{5000};
+  std::chrono::milliseconds queryAnswerTimeout{120000};
+  std::chrono::milliseconds pushReadTimeout{10000};
   std::function<std::unique_ptr<console::AudioOut>()> makeAudioOut;  // empty: the real one
   bool finished = false;
   std::unique_ptr<console::gui::ConsoleApp> app;

@@ -15,9 +15,18 @@ using test::FakeDataServer;
 using test::Field;
 using test::TempDir;
 
+// Bytes laid out as a stored recording: "RIFF", its size, `body` bytes, a 200-byte trailer.
+std::string StoredBytes(size_t body) {
+  std::string riff;
+  for (size_t i = 0; i < body; ++i) riff += static_cast<char>(i * 7);
+  const uint32_t size = static_cast<uint32_t>(body);
+  std::string bytes = "RIFF";
+  for (int i = 0; i < 4; ++i) bytes += static_cast<char>(size >> (8 * i));
+  return bytes + riff + std::string(200, 't');
+}
+
 TEST(RecordingDownload, TheStoredBytesLandWholeOrNotAtAll) {
-  std::string stored = "RIFF";
-  for (int i = 0; i < 200000; ++i) stored += static_cast<char>(i * 7);
+  const std::string stored = StoredBytes(200000);
   FakeDataServer server;
   server.Reply('i', stored);
   TempDir dir;
@@ -62,7 +71,7 @@ TEST(RecordingDownload, ABatchGoesOnOnlyPastBrokenBytes) {
   EXPECT_EQ(r[0].failure, DownloadFailure::kConnect);
 
   FakeDataServer server;
-  server.Reply('i', "RIFF");
+  server.Reply('i', StoredBytes(16));
   r = DownloadBatch("127.0.0.1", server.port(),
                     {{key, dir / "no/such/folder.wav"}, {key, dir / "3.wav"}}, quick);
   ASSERT_EQ(r.size(), 1u);
@@ -71,6 +80,38 @@ TEST(RecordingDownload, ABatchGoesOnOnlyPastBrokenBytes) {
 
   std::atomic<bool> cancel{true};
   EXPECT_TRUE(DownloadBatch("127.0.0.1", server.port(), two, quick, &cancel).empty());
+}
+
+// The end of a download is only the server closing: bytes short of what the recording's
+// header announces are a cut download, refused without a file.
+TEST(RecordingDownload, ADownloadCutShortIsRefusedAndLeavesNoFile) {
+  const std::string stored = StoredBytes(100000);
+  const RecordKey key{"Линия 1", "05.01.2026 10 11 12"};
+  TempDir dir;
+  struct Case {
+    const char* what;
+    std::string sent;
+    bool kept;
+  };
+  for (const Case& c : {Case{"whole", stored, true},
+                        Case{"trailer cut", stored.substr(0, stored.size() - 150), true},
+                        Case{"audio cut", stored.substr(0, stored.size() - 201), false},
+                        Case{"header cut", stored.substr(0, 6), false},
+                        Case{"not a recording", std::string(5000, 'x'), false}}) {
+    FakeDataServer server;
+    server.Reply('i', c.sent);
+    const std::string path = dir / (std::string(c.what) + ".wav");
+    const DownloadResult r = DownloadRecording("127.0.0.1", server.port(), key, path);
+    EXPECT_EQ(r.ok(), c.kept) << c.what << ": " << r.error;
+    EXPECT_EQ(test::FileExists(path), c.kept) << c.what;
+    if (!c.kept) {
+      EXPECT_EQ(r.failure, DownloadFailure::kShort) << c.what;
+    }
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                          std::filesystem::directory_iterator()),
+            2)
+      << "no temporary is left behind";
 }
 
 TEST(RecordingDownload, SaveNamesStayInsideTheChosenFolder) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/loopback.h"
@@ -35,6 +36,22 @@ TEST(TcpStream, ReadOfMoreThanArrivesTimesOut) {
   } catch (const TcpError& e) {
     EXPECT_EQ(e.kind(), TcpError::Kind::kTimeout);
   }
+}
+
+// The time-out measures silence: a read whose bytes keep coming outlasts it.
+TEST(TcpStream, ReadThatKeepsGettingBytesOutlastsItsTimeOut) {
+  auto [client, server] = test::LoopbackPair();
+  server.SetReadTimeout(milliseconds(150));
+  std::thread sender([&client] {
+    for (char c = '0'; c <= '9'; ++c) {
+      std::this_thread::sleep_for(milliseconds(50));
+      client.WriteAll(&c, 1);
+    }
+  });
+  char got[10];
+  EXPECT_NO_THROW(server.ReadExactly(got, 10));
+  sender.join();
+  EXPECT_EQ(std::string(got, 10), "0123456789");
 }
 
 TEST(TcpStream, PeerClosingEarlyIsAnError) {

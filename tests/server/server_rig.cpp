@@ -50,6 +50,7 @@ server::ServerApp& ServerRig::Make(Processes* processes) {
   o.autostartFolder = autostartFolder();
   o.listener.address = "127.0.0.1";
   o.listener.readTimeout = std::chrono::milliseconds(2000);
+  o.timeouts = timeouts;
   o.pushes.ackTimeout = std::chrono::milliseconds(500);
   o.pushes.connectTimeout = std::chrono::milliseconds(500);
   app_ = std::make_unique<server::ServerApp>(o);

@@ -36,7 +36,8 @@ class ServerRig {
   server::ServerState& state() { return app_->state(); }
   uint16_t port() const { return app_->port(); }
   uint16_t consolePort = 0;
-  FakeServiceControl service;  // the server's view of the acquisition service
+  server::RequestTimeouts timeouts;  // taken by Make
+  FakeServiceControl service;        // the server's view of the acquisition service
   // Every test address stands for a console machine of its own, unless a test makes it local.
   FakePeerOwners peerOwners;
 

@@ -9,7 +9,8 @@
 
 namespace sn::test {
 
-StoredCallFixture::StoredCallFixture() {
+StoredCallFixture::StoredCallFixture(server::RequestTimeouts timeouts) {
+  rig.timeouts = timeouts;
   if (rig.Start() != server::ServerApp::StartResult::kStarted) throw std::runtime_error("start");
   {
     std::lock_guard lock(rig.state().dataLock);

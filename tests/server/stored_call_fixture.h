@@ -10,7 +10,7 @@ namespace sn::test {
 // "olga" (allowed extension 101) at 127.0.0.3 and "ivan" (settings right only) at 127.0.0.4.
 class StoredCallFixture {
  public:
-  StoredCallFixture();
+  explicit StoredCallFixture(server::RequestTimeouts timeouts = {});
 
   std::string store() const { return rig.root() + "store"; }
   // store()/VoiceData/<day>/<name>
