@@ -5,9 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdlib>
+#include <deque>
 #include <map>
 #include <memory>
 
@@ -18,11 +21,20 @@ constexpr Clock::Duration kPollInterval{10};
 
 // Threads of this process wait for a name here, on a condition variable, so that they are woken
 // when it is released instead of polling the lock file; only the thread that passes the gate
-// takes the flock, which excludes the other processes.
+// takes the flock, which excludes the other processes. Waiters pass in the order they came: a
+// thread that releases and at once locks again queues behind those already waiting, so a
+// long run of short holds (the store scan) cannot starve another thread.
 struct Gate {
   std::mutex mu;
   std::condition_variable cv;
   bool busy = false;
+  uint64_t nextTicket = 0;
+  std::deque<uint64_t> waiting;  // tickets in arrival order; the front passes next
+
+  bool MayPass(uint64_t ticket) const { return !busy && waiting.front() == ticket; }
+  void Withdraw(uint64_t ticket) {
+    waiting.erase(std::find(waiting.begin(), waiting.end(), ticket));
+  }
 };
 
 Gate& GateOf(const std::string& path) {
@@ -35,12 +47,13 @@ Gate& GateOf(const std::string& path) {
   return *gate;
 }
 
+// Every waiter is woken: only the one at the front passes, the others wait on.
 void Leave(Gate& gate) {
   {
     std::lock_guard lock(gate.mu);
     gate.busy = false;
   }
-  gate.cv.notify_one();
+  gate.cv.notify_all();
 }
 
 // A name is one plain file name: it must not reach outside the locks folder.
@@ -115,10 +128,15 @@ NamedMutex::Result NamedMutex::Acquire(bool timed, Clock::Duration timeout) {
   Gate& gate = GateOf(path_);
   {
     std::unique_lock lock(gate.mu);
-    while (gate.busy) {
+    const uint64_t ticket = gate.nextTicket++;
+    gate.waiting.push_back(ticket);
+    while (!gate.MayPass(ticket)) {
       if (!timed) {
         gate.cv.wait(lock);
       } else if (clock_.Monotonic() >= deadline) {
+        gate.Withdraw(ticket);
+        lock.unlock();
+        gate.cv.notify_all();  // the next in line may be free to pass now
         close(fd);
         return Result::kTimedOut;
       } else if (&clock_ == &SystemClock()) {
@@ -130,6 +148,7 @@ NamedMutex::Result NamedMutex::Acquire(bool timed, Clock::Duration timeout) {
         lock.lock();
       }
     }
+    gate.waiting.pop_front();
     gate.busy = true;
   }
   // Another process may hold the name: a plain wait blocks in flock, a timed one retries until
