@@ -3,7 +3,7 @@
 // (the library, reading the spool file, mixing down and encoding), `lame --noreplaygain` for MP3
 // (from the spool's audio already decoded to 16-bit PCM, so the peer is spared the decoding),
 // sox for A-law. Reported: our CPU time over the peer's ("cpu_vs_peer", below 1 is faster; the
-// label names the peer) and over sox's ("cpu_vs_sox") for every format.
+// label names the peer) and over sox's ("cpu_vs_sox") where sox can write the format.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sndfile.h>
@@ -252,18 +252,21 @@ void BM_ConvertOneHour(benchmark::State& state) {
                                               "16", pcm, peerOut});
     }
     std::filesystem::remove(peerOut);
-    if (sox <= 0 || peer <= 0) {
-      state.SkipWithError(sox <= 0 ? "sox failed" : "the peer failed (is lame installed?)");
+    if (peer <= 0) {
+      state.SkipWithError(target.peer == Peer::kLame ? "lame failed (is it installed?)"
+                                                     : "the peer failed");
       return;
     }
-    theirs += sox;
     peers += peer;
+    theirs = sox > 0 && theirs >= 0 ? theirs + sox : -1;  // a sox without MP3 writes none
   }
   state.counters["cpu_vs_peer"] = ours / peers;
-  state.counters["cpu_vs_sox"] = ours / theirs;
+  if (theirs > 0) {
+    state.counters["cpu_vs_sox"] = ours / theirs;
+    state.counters["sox_cpu_s"] = theirs / state.iterations();
+  }
   state.counters["our_cpu_s"] = ours / state.iterations();
   state.counters["peer_cpu_s"] = peers / state.iterations();
-  state.counters["sox_cpu_s"] = theirs / state.iterations();
   state.SetLabel(std::string(family == Family::kVB ? "VB " : "VA ") + target.name + " vs " +
                  NameOf(target.peer));
 }
