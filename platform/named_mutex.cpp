@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
-#include <cstdint>
 #include <cstdlib>
 #include <deque>
 #include <map>
@@ -19,21 +18,25 @@ namespace {
 
 constexpr Clock::Duration kPollInterval{10};
 
-// Threads of this process wait for a name here, on a condition variable, so that they are woken
-// when it is released instead of polling the lock file; only the thread that passes the gate
-// takes the flock, which excludes the other processes. Waiters pass in the order they came: a
-// thread that releases and at once locks again queues behind those already waiting, so a
-// long run of short holds (the store scan) cannot starve another thread.
+// Threads of this process wait for a name here, each on a condition variable of its own, so
+// that they are woken when it is released instead of polling the lock file; only the thread
+// that passes the gate takes the flock, which excludes the other processes. Waiters pass in
+// the order they came and only the next one is woken: a thread that releases and at once locks
+// again queues behind those already waiting, so a long run of short holds (the store scan)
+// cannot starve another thread.
 struct Gate {
-  std::mutex mu;
-  std::condition_variable cv;
-  bool busy = false;
-  uint64_t nextTicket = 0;
-  std::deque<uint64_t> waiting;  // tickets in arrival order; the front passes next
+  struct Waiter {
+    std::condition_variable cv;
+  };
 
-  bool MayPass(uint64_t ticket) const { return !busy && waiting.front() == ticket; }
-  void Withdraw(uint64_t ticket) {
-    waiting.erase(std::find(waiting.begin(), waiting.end(), ticket));
+  std::mutex mu;
+  bool busy = false;
+  std::deque<Waiter*> waiting;  // in arrival order; the front passes next
+
+  bool MayPass(const Waiter* w) const { return !busy && waiting.front() == w; }
+  // Wakes only the waiter that may pass now, if there is one. Called with `mu` held.
+  void WakeFront() {
+    if (!busy && !waiting.empty()) waiting.front()->cv.notify_one();
   }
 };
 
@@ -47,13 +50,10 @@ Gate& GateOf(const std::string& path) {
   return *gate;
 }
 
-// Every waiter is woken: only the one at the front passes, the others wait on.
 void Leave(Gate& gate) {
-  {
-    std::lock_guard lock(gate.mu);
-    gate.busy = false;
-  }
-  gate.cv.notify_all();
+  std::lock_guard lock(gate.mu);
+  gate.busy = false;
+  gate.WakeFront();
 }
 
 // A name is one plain file name: it must not reach outside the locks folder.
@@ -128,19 +128,19 @@ NamedMutex::Result NamedMutex::Acquire(bool timed, Clock::Duration timeout) {
   Gate& gate = GateOf(path_);
   {
     std::unique_lock lock(gate.mu);
-    const uint64_t ticket = gate.nextTicket++;
-    gate.waiting.push_back(ticket);
-    while (!gate.MayPass(ticket)) {
+    Gate::Waiter me;
+    gate.waiting.push_back(&me);
+    while (!gate.MayPass(&me)) {
       if (!timed) {
-        gate.cv.wait(lock);
+        me.cv.wait(lock);
       } else if (clock_.Monotonic() >= deadline) {
-        gate.Withdraw(ticket);
+        gate.waiting.erase(std::find(gate.waiting.begin(), gate.waiting.end(), &me));
+        gate.WakeFront();  // the next in line may be free to pass now
         lock.unlock();
-        gate.cv.notify_all();  // the next in line may be free to pass now
         close(fd);
         return Result::kTimedOut;
       } else if (&clock_ == &SystemClock()) {
-        gate.cv.wait_until(lock, deadline);
+        me.cv.wait_until(lock, deadline);
       } else {
         // An injected clock's time passes only on its own sleeps.
         lock.unlock();
