@@ -255,13 +255,16 @@ void PrintRow(const std::string& when, const std::map<std::string, double>& mb) 
 
 int main(int argc, char** argv) {
   int minutes = 30, consoles = 20;
-  for (int i = 1; i + 1 < argc; i += 2) {
+  for (int i = 1; i < argc; i += 2) {
     const std::string flag = argv[i];
-    if (flag == "--minutes")
-      minutes = std::max(1, std::atoi(argv[i + 1]));
-    else if (flag == "--consoles")
-      consoles = std::max(1, std::atoi(argv[i + 1]));
+    const int value = i + 1 < argc ? std::atoi(argv[i + 1]) : 0;
+    if ((flag != "--minutes" && flag != "--consoles") || value < 1) {
+      std::fprintf(stderr, "usage: system_soak_bench [--minutes N] [--consoles N] (N from 1)\n");
+      return 2;
+    }
+    (flag == "--minutes" ? minutes : consoles) = value;
   }
+
   const std::string bin = fs::canonical("/proc/self/exe").parent_path().parent_path() / "bin";
   std::string dir = (fs::temp_directory_path() / "sn-soak-XXXXXX").string();
   if (!mkdtemp(dir.data())) return 1;
@@ -278,8 +281,10 @@ int main(int argc, char** argv) {
   const std::string fifo = replay + "/" + kSerial;
   if (!Tool(bin, "sn-setup-root", {root, "--bin", bin}) ||
       !Tool(bin, "sn-first-settings", {root, "--admin-password", kPassword}) ||
-      !Tool(bin, "sn-device-table", tableArgs) || mkfifo(fifo.c_str(), 0600) != 0)
+      !Tool(bin, "sn-device-table", tableArgs) || mkfifo(fifo.c_str(), 0600) != 0) {
+    fs::remove_all(dir);
     return 1;
+  }
 
   const uint16_t serverPort = FreePort();
   uint16_t consolePort = FreePort();
@@ -290,7 +295,16 @@ int main(int argc, char** argv) {
       std::string(sn::kConsolePortVariable) + "=" + std::to_string(consolePort)};
   const pid_t writer = Spawn(bin + "/sn-recorder-stream", {"--loop", dir + "/calls.txt", fifo}, {});
   const pid_t service = Spawn(root + "SNService/SNService", {}, env);
-  if (writer < 0 || service < 0) return 1;
+  if (writer < 0 || service < 0) {
+    std::fprintf(stderr, "system_soak_bench: the recorder stream or SNService did not start\n");
+    for (const pid_t pid : {writer, service})
+      if (pid > 0) {
+        ::kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+      }
+    fs::remove_all(dir);
+    return 1;
+  }
 
   Counts counts;
   std::vector<std::map<std::string, double>> samples;
