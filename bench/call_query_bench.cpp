@@ -1,14 +1,19 @@
 // The call query in database mode over a year of 1 M calls rows (30 lines, 10 % transfer
 // legs): a month and the whole year, as the administrator and as a user restricted to a
 // third of the extensions, through the real data server to a console that reads as fast as
-// it can. Reported as a ratio to the bare SQLite SELECT of the same rows in the same run,
-// with the peak memory the query added and the latency of a login's work on the shared
+// it can. Reported as a ratio to two references run on the same rows in the same run: the bare
+// SQLite SELECT that only touches each column's bytes ("x_bare_select"), and the `sqlite3`
+// program printing the same rows in the same order to /dev/null ("x_sqlite3_program"), with
+// the peak memory the query added and the latency of a login's work on the shared
 // state (the user look-up under DataLock and the console list entry) while the query runs,
 // as a ratio to the same with no query. SN_BENCH_ROWS shrinks the table for a quick look.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
 #include <sqlite3.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <atomic>
@@ -32,6 +37,8 @@
 #include "platform/tcp_server.h"
 #include "server/call_scope.h"
 #include "server/server_app.h"
+
+extern char** environ;
 
 namespace {
 
@@ -109,6 +116,29 @@ double BareSelectSeconds(const std::string& path, const std::string& from, const
   sqlite3_finalize(s);
   sqlite3_close(db);
   return seconds;
+}
+
+// The `sqlite3` program printing the same rows, in the same order, to /dev/null: its real
+// time, or -1 when it cannot be run.
+double Sqlite3ProgramSeconds(const std::string& path, const std::string& from,
+                             const std::string& to) {
+  const std::string sql = "SELECT * FROM calls WHERE DATE >= '" + from + "' AND DATE <= '" + to +
+                          "' ORDER BY DATE DESC, TIME DESC, IEXT DESC, rowid DESC;";
+  std::vector<std::string> args = {"sqlite3", "-readonly", path, sql};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+  const auto start = Steady::now();
+  pid_t pid = 0;
+  const int rc = posix_spawnp(&pid, "sqlite3", &fa, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&fa);
+  if (rc != 0) return -1;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  return std::chrono::duration<double>(Steady::now() - start).count();
 }
 
 long StatusKb(const char* field) {
@@ -256,9 +286,15 @@ void BM_CallQueryDatabaseMode(benchmark::State& bench) {
                                 "",
                                 "0",
                                 ""};
+  const std::string from = year ? "20250101" : "20250201";
+  const std::string to = year ? "20251231" : "20250228";
   for (auto _ : bench) {
-    const double select = BareSelectSeconds(rig.dbPath(), year ? "20250101" : "20250201",
-                                            year ? "20251231" : "20250228");
+    const double select = BareSelectSeconds(rig.dbPath(), from, to);
+    const double program = Sqlite3ProgramSeconds(rig.dbPath(), from, to);
+    if (program <= 0) {
+      bench.SkipWithError("the sqlite3 program cannot be run");
+      return;
+    }
     std::atomic<bool> running{false};
     const double idleP99 = P99(LoginLatencies(rig.state(), running, 200));
 
@@ -278,6 +314,8 @@ void BM_CallQueryDatabaseMode(benchmark::State& bench) {
     bench.counters["answer_MB"] = static_cast<double>(bytes) / 1e6;
     bench.counters["select_s"] = select;
     bench.counters["x_bare_select"] = seconds / select;
+    bench.counters["sqlite3_program_s"] = program;
+    bench.counters["x_sqlite3_program"] = seconds / program;
     bench.counters["peak_added_MB"] = static_cast<double>(peakKb) / 1024.0;
     bench.counters["login_p99_us"] = P99(busy);
     bench.counters["login_p99_x_idle"] = P99(busy) / std::max(idleP99, 1.0);

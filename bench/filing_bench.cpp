@@ -1,9 +1,10 @@
 // SNManager filing 2000 finished VA recordings (spool watcher, processor, trailer, store,
 // notice, "calls" rows) against a bare filing of the same files in the same run: each file
 // renamed into its day folder and one sqlite3 transaction per row on one open connection.
-// "native": stored as recorded, reported as the ratio of real times ("vs_bare", target <= 1.5).
-// "gsm": stored as GSM 6.10, against the conversion alone plus the bare filing ("vs_conv_bare",
-// target <= 1.2). Also reported: the manager's CPU seconds over the bare filing's.
+// "native": stored as recorded, against the bare filing. "gsm": stored as GSM 6.10, against the
+// conversion alone plus the bare filing. Both are reported as the ratio of real times
+// ("wall_ratio"; targets 1.0 native, 1.2 gsm) and of CPU times ("cpu_ratio", every thread of
+// the process; target 1.5 native), with the seconds behind them.
 // SN_BENCH_RECORDINGS (default 2000) and SN_BENCH_SECONDS (default 5 s each) size the run.
 #include <benchmark/benchmark.h>
 #include <stdio.h>
@@ -199,8 +200,10 @@ void BM_FileRecordings(benchmark::State& state) {
     cpuRatio = manager.cpu / reference.cpu;
     state.counters["ref_s"] = reference.wall;
     state.counters["manager_s"] = manager.wall;
+    state.counters["ref_cpu_s"] = reference.cpu;
+    state.counters["manager_cpu_s"] = manager.cpu;
   }
-  state.counters[gsm ? "vs_conv_bare" : "vs_bare"] = ratio;
+  state.counters["wall_ratio"] = ratio;
   state.counters["cpu_ratio"] = cpuRatio;
   state.SetLabel(gsm ? "gsm610" : "native");
 }

@@ -164,10 +164,12 @@ Run RunOnce(benchmark::State& state) {
   sn::bench::GoneHost host;
   auto port = std::make_unique<PacedPort>(std::move(stream), generator->bytesPerSecond());
   PacedPort* paced = port.get();
+  Steady::time_point start;
   {
     sn::service::VaReader reader(sn::service::ReaderConfig{
         root + "SNManager", kSerial, std::move(port), &sn::SystemClock(), &host});
     reader.Run({});
+    start = paced->start;  // the reader owns the port: read it before the reader goes
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the last block's way
   watch.request_stop();
@@ -177,9 +179,8 @@ Run RunOnce(benchmark::State& state) {
   Run run;
   const std::vector<Steady::time_point> arrivals = console.arrivals();
   for (size_t k = 0; k < arrivals.size() && k + 1 <= kCallSeconds; ++k) {
-    const auto delivered =
-        paced->start + std::chrono::duration_cast<Steady::duration>(
-                           std::chrono::duration<double>(kCallStart + double(k + 1)));
+    const auto delivered = start + std::chrono::duration_cast<Steady::duration>(
+                                       std::chrono::duration<double>(kCallStart + double(k + 1)));
     run.worst = std::max(run.worst, std::chrono::duration<double>(arrivals[k] - delivered).count());
     ++run.blocks;
     const uint64_t size = 46 + kBlock * (k + 1);

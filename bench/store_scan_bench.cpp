@@ -3,8 +3,8 @@
 // the same run ("vs_open_pread_close", the cost of the walk, names, header, trailer and
 // records over the bare file reads). While the whole store is scanned, a thread takes
 // "mutexconv" every 10 ms as the manager does: reported are the longest single hold of the
-// lock by the scan and the worst wait of that thread, in milliseconds and as a ratio to the
-// reference loop over one day folder.
+// lock by the scan and the worst wait of that thread, in milliseconds, as a ratio to the
+// reference loop over one day folder, and the wait as a ratio to the hold.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdlib.h>
@@ -202,6 +202,8 @@ void BM_StoreLockDuringScan(benchmark::State& state) {
   state.counters["worst_wait_ms"] = Ms(worstWait);
   state.counters["longest_hold_vs_one_day_ref"] = Ms(longestHold) / (oneDayRef * 1000);
   state.counters["worst_wait_vs_one_day_ref"] = Ms(worstWait) / (oneDayRef * 1000);
+  // Waiters served in order wait at most about one hold (target: at most 3).
+  state.counters["worst_wait_vs_longest_hold"] = Ms(worstWait) / std::max(Ms(longestHold), 1e-3);
 }
 
 }  // namespace

@@ -18,11 +18,22 @@ std::string Message(const char* what, const std::string& path, const char* detai
   return std::string(what) + " (" + path + "): " + (detail ? detail : "unknown error");
 }
 
+// Nothing here reads SQLite's memory figures, and keeping them costs a global lock on every
+// allocation. Must come before SQLite's first use; later it is refused and changes nothing.
+void TurnOffMemoryStatistics() {
+  static const bool done = [] {
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    return true;
+  }();
+  (void)done;
+}
+
 }  // namespace
 
 // ---- Database ----
 
 Database Database::Connect(const std::string& path, int flags) {
+  TurnOffMemoryStatistics();
   sqlite3* raw = nullptr;
   // Never SQLITE_OPEN_CREATE: a missing file must show as an error, not as a new database.
   const int rc = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
@@ -53,7 +64,7 @@ Database Database::Open(const std::string& path) {
 }
 
 Database Database::OpenReadOnly(const std::string& path) {
-  Database db = Connect(path, SQLITE_OPEN_READONLY);
+  Database db = Connect(path, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
   // Opening is lazy: read the schema now, so a file that is no database fails here.
   Statement probe = db.Prepare("SELECT count(*) FROM sqlite_schema");
   probe.Step();
@@ -203,10 +214,14 @@ std::string Statement::ColumnName(int column) const {
 }
 
 std::string Statement::ColumnText(int column) const {
+  return std::string(ColumnView(column));
+}
+
+std::string_view Statement::ColumnView(int column) const {
   const auto* text = sqlite3_column_text(stmt_, column);
-  if (!text) return std::string();
-  return std::string(reinterpret_cast<const char*>(text),
-                     static_cast<size_t>(sqlite3_column_bytes(stmt_, column)));
+  if (!text) return {};
+  return std::string_view(reinterpret_cast<const char*>(text),
+                          static_cast<size_t>(sqlite3_column_bytes(stmt_, column)));
 }
 
 int64_t Statement::ColumnInt64(int column) const {

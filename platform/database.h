@@ -34,6 +34,8 @@ class Database {
   static Database Open(const std::string& path);
   // Opens an existing database for reading only (queries that must never change a row).
   // Waits up to 5000 ms for a writer's lock; the journal mode stays as the writers set it.
+  // The connection takes none of SQLite's own locks, which a large query would take in every
+  // column call: it must be used by one thread at a time.
   static Database OpenReadOnly(const std::string& path);
   // Creates a new, empty database; fails when the file exists. Only the installation uses it.
   static Database Create(const std::string& path);
@@ -90,6 +92,8 @@ class Statement {
   int ColumnCount() const;
   std::string ColumnName(int column) const;
   std::string ColumnText(int column) const;  // NULL reads as the empty text
+  // The same without a copy, valid until the next Step or Reset.
+  std::string_view ColumnView(int column) const;
   int64_t ColumnInt64(int column) const;
   bool ColumnIsNull(int column) const;
 

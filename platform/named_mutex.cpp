@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdlib>
+#include <deque>
 #include <map>
 #include <memory>
 
@@ -16,13 +18,26 @@ namespace {
 
 constexpr Clock::Duration kPollInterval{10};
 
-// Threads of this process wait for a name here, on a condition variable, so that they are woken
-// when it is released instead of polling the lock file; only the thread that passes the gate
-// takes the flock, which excludes the other processes.
+// Threads of this process wait for a name here, each on a condition variable of its own, so
+// that they are woken when it is released instead of polling the lock file; only the thread
+// that passes the gate takes the flock, which excludes the other processes. Waiters pass in
+// the order they came and only the next one is woken: a thread that releases and at once locks
+// again queues behind those already waiting, so a long run of short holds (the store scan)
+// cannot starve another thread.
 struct Gate {
+  struct Waiter {
+    std::condition_variable cv;
+  };
+
   std::mutex mu;
-  std::condition_variable cv;
   bool busy = false;
+  std::deque<Waiter*> waiting;  // in arrival order; the front passes next
+
+  bool MayPass(const Waiter* w) const { return !busy && waiting.front() == w; }
+  // Wakes only the waiter that may pass now, if there is one. Called with `mu` held.
+  void WakeFront() {
+    if (!busy && !waiting.empty()) waiting.front()->cv.notify_one();
+  }
 };
 
 Gate& GateOf(const std::string& path) {
@@ -36,11 +51,9 @@ Gate& GateOf(const std::string& path) {
 }
 
 void Leave(Gate& gate) {
-  {
-    std::lock_guard lock(gate.mu);
-    gate.busy = false;
-  }
-  gate.cv.notify_one();
+  std::lock_guard lock(gate.mu);
+  gate.busy = false;
+  gate.WakeFront();
 }
 
 // A name is one plain file name: it must not reach outside the locks folder.
@@ -115,14 +128,19 @@ NamedMutex::Result NamedMutex::Acquire(bool timed, Clock::Duration timeout) {
   Gate& gate = GateOf(path_);
   {
     std::unique_lock lock(gate.mu);
-    while (gate.busy) {
+    Gate::Waiter me;
+    gate.waiting.push_back(&me);
+    while (!gate.MayPass(&me)) {
       if (!timed) {
-        gate.cv.wait(lock);
+        me.cv.wait(lock);
       } else if (clock_.Monotonic() >= deadline) {
+        gate.waiting.erase(std::find(gate.waiting.begin(), gate.waiting.end(), &me));
+        gate.WakeFront();  // the next in line may be free to pass now
+        lock.unlock();
         close(fd);
         return Result::kTimedOut;
       } else if (&clock_ == &SystemClock()) {
-        gate.cv.wait_until(lock, deadline);
+        me.cv.wait_until(lock, deadline);
       } else {
         // An injected clock's time passes only on its own sleeps.
         lock.unlock();
@@ -130,6 +148,7 @@ NamedMutex::Result NamedMutex::Acquire(bool timed, Clock::Duration timeout) {
         lock.lock();
       }
     }
+    gate.waiting.pop_front();
     gate.busy = true;
   }
   // Another process may hold the name: a plain wait blocks in flock, a timed one retries until

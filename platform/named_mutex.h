@@ -8,9 +8,10 @@
 namespace sn {
 
 // A lock shared by name between threads and processes: flock on a lock file. Threads of one
-// process queue for a name in the process first (woken on release, no polling); the one that
-// passes takes the flock on a descriptor of its own, which excludes the other processes. The owning
-// thread may lock again (it counts, as a Windows mutex does); a holder that dies releases it.
+// process queue for a name in the process first, served in order (woken on release, no
+// polling); the one that passes takes the flock on a descriptor of its own, which excludes the
+// other processes. The owning thread may lock again (it counts, as a Windows mutex does); a
+// holder that dies releases it.
 class NamedMutex {
  public:
   enum class Result {

@@ -17,25 +17,29 @@ int64_t LengthSeconds(const CallRow& row) {
   return *seconds;
 }
 
-std::string DateText(const std::string& digits) {
-  if (digits.size() != 8) return digits;
-  return digits.substr(6, 2) + "." + digits.substr(4, 2) + "." + digits.substr(0, 4);
-}
-
 }  // namespace
 
-CallListRecord RecordOfRow(const CallRow& row) {
-  CallListRecord record;
-  record.dateTime = DateText(row.date) + " " + row.time;
-  record.line = row.co;
-  record.duration = row.length;
-  record.number = row.number;
-  record.extensions = row.ext;
-  record.callerId = row.callerId;
-  record.comment = row.comment;
-  record.keep = row.notAutoDel == 1;
-  record.iext = static_cast<int>(row.iext);
-  return record;
+// DATE "yyyymmdd" rewritten "dd.mm.yyyy" (a DATE of another length as it is), one blank, TIME
+// as stored.
+CallListRecordView CallListWalk::ViewOfRow(const CallRow& row) {
+  CallListRecordView view;
+  dateTime_.clear();
+  if (const std::string& d = row.date; d.size() == 8)
+    dateTime_.append(d, 6, 2).append(1, '.').append(d, 4, 2).append(1, '.').append(d, 0, 4);
+  else
+    dateTime_ += d;
+  dateTime_ += ' ';
+  dateTime_ += row.time;
+  view.dateTime = dateTime_;
+  view.line = row.co;
+  view.duration = row.length;
+  view.number = row.number;
+  view.extensions = row.ext;
+  view.callerId = row.callerId;
+  view.comment = row.comment;
+  view.keep = row.notAutoDel == 1;
+  view.iext = static_cast<int>(row.iext);
+  return view;
 }
 
 CallListWalk::PendingLegs* CallListWalk::PendingOf(const std::string& line) {
@@ -44,12 +48,12 @@ CallListWalk::PendingLegs* CallListWalk::PendingOf(const std::string& line) {
   return nullptr;
 }
 
-std::optional<CallListRecord> CallListWalk::Single(const CallRow& row) const {
+std::optional<CallListRecordView> CallListWalk::Single(const CallRow& row) {
   if (!query_.PassesExtensionFilter(row.ext) || !scope_.SeesExtension(row.ext)) return std::nullopt;
-  return RecordOfRow(row);
+  return ViewOfRow(row);
 }
 
-std::optional<CallListRecord> CallListWalk::Row(const CallRow& row) {
+std::optional<CallListRecordView> CallListWalk::Row(const CallRow& row) {
   switch (row.iext) {
     case kCallFurtherLeg: {
       const int64_t seconds = LengthSeconds(row);
@@ -64,21 +68,21 @@ std::optional<CallListRecord> CallListWalk::Row(const CallRow& row) {
     case kCallFirstRow: {
       PendingLegs* legs = PendingOf(row.co);
       if (!legs) return Single(row);
-      const PendingLegs joined{legs->line, row.ext + "," + legs->extensions,
-                               legs->seconds + LengthSeconds(row)};
+      groupedExtensions_ = row.ext + "," + legs->extensions;
+      const int64_t seconds = legs->seconds + LengthSeconds(row);
       pending_.erase(pending_.begin() + (legs - pending_.data()));
-      const std::vector<std::string> exts = ParseNumberList(joined.extensions);
+      const std::vector<std::string> exts = ParseNumberList(groupedExtensions_);
       const bool passesFilter =
           !query_.byExt || std::any_of(exts.begin(), exts.end(), [&](const std::string& e) {
             return query_.exts.contains(e);
           });
       if (!passesFilter || !scope_.SeesEvery(exts)) return std::nullopt;
-      CallListRecord record = RecordOfRow(row);
-      record.line = joined.line;
-      record.extensions = joined.extensions;
       // Hours past 24 stay: a day-long call must not read as a short one.
-      record.duration = SecondsToTimeText(
-          static_cast<int32_t>(std::min<int64_t>(joined.seconds, INT32_MAX)), ":");
+      groupedDuration_ =
+          SecondsToTimeText(static_cast<int32_t>(std::min<int64_t>(seconds, INT32_MAX)), ":");
+      CallListRecordView record = ViewOfRow(row);  // the legs wait under the row's own line
+      record.extensions = groupedExtensions_;
+      record.duration = groupedDuration_;
       return record;
     }
     case kCallLaterPart:

@@ -28,8 +28,9 @@ class CallListWalk {
  public:
   CallListWalk(const CallQuery& query, const CallScope& scope) : query_(query), scope_(scope) {}
 
-  // The record the row completes, if any. Throws BadCallRow.
-  std::optional<CallListRecord> Row(const CallRow& row);
+  // The record the row completes, if any. Its texts are the row's and the walk's own: they
+  // hold until the row changes or the next call. Throws BadCallRow.
+  std::optional<CallListRecordView> Row(const CallRow& row);
 
  private:
   struct PendingLegs {
@@ -38,15 +39,17 @@ class CallListWalk {
     int64_t seconds = 0;
   };
 
-  std::optional<CallListRecord> Single(const CallRow& row) const;
+  std::optional<CallListRecordView> Single(const CallRow& row);
+  CallListRecordView ViewOfRow(const CallRow& row);
   PendingLegs* PendingOf(const std::string& line);
 
   const CallQuery& query_;
   const CallScope& scope_;
   std::vector<PendingLegs> pending_;
+  // What a record shows that no column holds as it is.
+  std::string dateTime_;
+  std::string groupedExtensions_;
+  std::string groupedDuration_;
 };
-
-// The record of a row, its texts as stored ("yyyymmdd" rewritten "dd.mm.yyyy").
-CallListRecord RecordOfRow(const CallRow& row);
 
 }  // namespace sn::server

@@ -51,7 +51,7 @@ DatabaseModeOutcome SendDatabaseAnswer(const std::string& dbPath, const CallQuer
     int lastPercent = 0;
     FieldWriter w;
     while (rows.Next(row)) {
-      if (std::optional<CallListRecord> record = walk.Row(row)) spool.Append(*record);
+      if (const auto record = walk.Row(row)) spool.Append(*record);
       ++done;
       // Whole percent, cut toward zero, sent only when it changes: never "0", at most 100.
       const int percent = static_cast<int>(done * 100 / std::max(outcome.rows, done));

@@ -10,8 +10,8 @@ constexpr size_t kWriteChunk = 64 * 1024;
 
 }  // namespace
 
-void RecordSpool::Append(const CallListRecord& record) {
-  buffer_ += CallListRecordBytes(record);
+void RecordSpool::Append(const CallListRecordView& record) {
+  AppendCallListRecordBytes(buffer_, record);
   ++count_;
   if (!file_ && count_ > memoryRecords_) file_.emplace(UnlinkedTempFile::Create(folder_));
   if (file_ && buffer_.size() >= kWriteChunk) Flush();

@@ -18,7 +18,7 @@ class RecordSpool {
   explicit RecordSpool(size_t memoryRecords = kDefaultMemoryRecords, std::string folder = {})
       : memoryRecords_(memoryRecords), folder_(std::move(folder)) {}
 
-  void Append(const CallListRecord& record);
+  void Append(const CallListRecordView& record);
   size_t Count() const { return count_; }
   // The bytes of records [first, first + n), which must all have been appended.
   std::string Read(size_t first, size_t n);

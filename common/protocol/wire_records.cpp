@@ -1,10 +1,12 @@
 #include "common/protocol/wire_records.h"
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 #include "common/protocol/decode_result.h"
 #include "common/protocol/fixed_width_field.h"
+#include "common/text/text_codec.h"
 
 namespace sn {
 
@@ -90,28 +92,49 @@ namespace {
 
 struct CallListColumn {
   std::string CallListRecord::*text;
+  std::string_view CallListRecordView::*view;
   size_t width;
 };
 
 // Fields 1 to 7 in their order; keep and iext follow as one byte each.
 constexpr CallListColumn kCallListColumns[] = {
-    {&CallListRecord::dateTime, 20},   {&CallListRecord::line, 20},
-    {&CallListRecord::duration, 10},   {&CallListRecord::number, 35},
-    {&CallListRecord::extensions, 50}, {&CallListRecord::callerId, 30},
-    {&CallListRecord::comment, 20},
+    {&CallListRecord::dateTime, &CallListRecordView::dateTime, 20},
+    {&CallListRecord::line, &CallListRecordView::line, 20},
+    {&CallListRecord::duration, &CallListRecordView::duration, 10},
+    {&CallListRecord::number, &CallListRecordView::number, 35},
+    {&CallListRecord::extensions, &CallListRecordView::extensions, 50},
+    {&CallListRecord::callerId, &CallListRecordView::callerId, 30},
+    {&CallListRecord::comment, &CallListRecordView::comment, 20},
 };
 
 }  // namespace
 
+CallListRecordView ViewOf(const CallListRecord& record) {
+  CallListRecordView view;
+  for (const auto& column : kCallListColumns) view.*column.view = record.*column.text;
+  view.keep = record.keep;
+  view.iext = record.iext;
+  return view;
+}
+
 std::string CallListRecordBytes(const CallListRecord& record) {
   std::string bytes;
-  bytes.reserve(kCallListRecordSize);
-  for (const auto& column : kCallListColumns)
-    bytes += PadRightCp1251(record.*column.text, column.width);
-  bytes += record.keep ? '1' : '0';
-  bytes += record.iext >= 0 && record.iext <= 9 ? static_cast<char>('0' + record.iext) : '0';
-  std::replace(bytes.begin(), bytes.end(), '\0', ' ');
+  AppendCallListRecordBytes(bytes, ViewOf(record));
   return bytes;
+}
+
+void AppendCallListRecordBytes(std::string& out, const CallListRecordView& record) {
+  const size_t start = out.size();
+  out.resize(start + kCallListRecordSize);
+  char* at = out.data() + start;
+  for (const auto& column : kCallListColumns) {
+    const size_t n = Utf8ToCp1251Into(record.*column.view, at, column.width);
+    std::memset(at + n, ' ', column.width - n);
+    at += column.width;
+  }
+  *at++ = record.keep ? '1' : '0';
+  *at = record.iext >= 0 && record.iext <= 9 ? static_cast<char>('0' + record.iext) : '0';
+  std::replace(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(), '\0', ' ');
 }
 
 CallListRecord ParseCallListRecord(std::string_view bytes) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/audio/audio_format.h"
@@ -61,8 +62,24 @@ struct CallListRecord {
   bool operator==(const CallListRecord&) const = default;
 };
 constexpr size_t kCallListRecordSize = 187;
+// The texts of one CallListRecord where they already are (a query row's columns), so that a
+// large answer is formatted without copies.
+struct CallListRecordView {
+  std::string_view dateTime;
+  std::string_view line;
+  std::string_view duration;
+  std::string_view number;
+  std::string_view extensions;
+  std::string_view callerId;
+  std::string_view comment;
+  bool keep = false;
+  int iext = 0;
+};
+CallListRecordView ViewOf(const CallListRecord& record);
 // The record's 187 bytes; a zero byte in a text becomes a blank so it cannot end a block.
 std::string CallListRecordBytes(const CallListRecord& record);
+// The same 187 bytes appended to `out`.
+void AppendCallListRecordBytes(std::string& out, const CallListRecordView& record);
 // From exactly 187 bytes; fields come back trimmed.
 CallListRecord ParseCallListRecord(std::string_view bytes);
 

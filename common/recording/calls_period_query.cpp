@@ -73,7 +73,7 @@ bool CallsPeriodQuery::Next(CallRow& row) {
     done_ = true;
     return false;
   }
-  row = ReadCallRow(rows_);
+  ReadCallRow(rows_, row);
   return true;
 }
 

@@ -22,17 +22,21 @@ void CreateCallsTable(Database& db) {
 
 CallRow ReadCallRow(const Statement& row, int c) {
   CallRow r;
-  r.co = row.ColumnText(c + 0);
-  r.date = row.ColumnText(c + 1);
-  r.time = row.ColumnText(c + 2);
-  r.length = row.ColumnText(c + 3);
-  r.ext = row.ColumnText(c + 4);
-  r.iext = row.ColumnInt64(c + 5);
-  r.number = row.ColumnText(c + 6);
-  r.callerId = row.ColumnText(c + 7);
-  r.comment = row.ColumnText(c + 8);
-  r.notAutoDel = row.ColumnInt64(c + 9);
+  ReadCallRow(row, r, c);
   return r;
+}
+
+void ReadCallRow(const Statement& row, CallRow& r, int c) {
+  r.co.assign(row.ColumnView(c + 0));
+  r.date.assign(row.ColumnView(c + 1));
+  r.time.assign(row.ColumnView(c + 2));
+  r.length.assign(row.ColumnView(c + 3));
+  r.ext.assign(row.ColumnView(c + 4));
+  r.iext = row.ColumnInt64(c + 5);
+  r.number.assign(row.ColumnView(c + 6));
+  r.callerId.assign(row.ColumnView(c + 7));
+  r.comment.assign(row.ColumnView(c + 8));
+  r.notAutoDel = row.ColumnInt64(c + 9);
 }
 
 CallsTable::CallsTable(Database& db)

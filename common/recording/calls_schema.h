@@ -42,6 +42,8 @@ void CreateCallsTable(Database& db);
 
 // Reads the ten columns starting at `firstColumn` of the statement's current row, in table order.
 CallRow ReadCallRow(const Statement& row, int firstColumn = 0);
+// The same into `into`, whose texts keep their storage: a walk over many rows allocates once.
+void ReadCallRow(const Statement& row, CallRow& into, int firstColumn = 0);
 
 // Inserts rows with one prepared statement; every value is a bound parameter.
 class CallsTable {

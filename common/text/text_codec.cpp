@@ -90,20 +90,26 @@ char32_t NextCodePoint(std::string_view text, size_t& i) {
 
 }  // namespace
 
-std::string Utf8ToCp1251(std::string_view utf8) {
-  std::string out;
-  out.reserve(utf8.size());
-  const auto& reverse = ReverseTable();
-  for (size_t i = 0; i < utf8.size();) {
+size_t Utf8ToCp1251Into(std::string_view utf8, char* out, size_t capacity) {
+  size_t n = 0;
+  for (size_t i = 0; i < utf8.size() && n < capacity;) {
     const char32_t cp = NextCodePoint(utf8, i);
     if (cp < 0x80) {
-      out += static_cast<char>(cp);
-    } else if (auto it = reverse.find(cp); it != reverse.end()) {
-      out += static_cast<char>(it->second);
+      out[n++] = static_cast<char>(cp);
+    } else if (cp >= 0x0410 && cp <= 0x044F) {  // А..я, most of the letters met: no look-up
+      out[n++] = static_cast<char>(0xC0 + (cp - 0x0410));
+    } else if (auto it = ReverseTable().find(cp); it != ReverseTable().end()) {
+      out[n++] = static_cast<char>(it->second);
     } else {
-      out += '?';
+      out[n++] = '?';
     }
   }
+  return n;
+}
+
+std::string Utf8ToCp1251(std::string_view utf8) {
+  std::string out(utf8.size(), '\0');  // never longer than the UTF-8 text
+  out.resize(Utf8ToCp1251Into(utf8, out.data(), out.size()));
   return out;
 }
 
