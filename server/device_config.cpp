@@ -3,6 +3,7 @@
 #include "common/protocol/message_codec.h"
 #include "common/settings/device_table.h"
 #include "common/text/text_codec.h"
+#include "server/request_failure.h"
 
 namespace sn::server {
 namespace {
@@ -31,10 +32,11 @@ void AddReader(Dispatcher& dispatcher, const char* what,
   dispatcher.Add(M::kLetter, [what, act](RequestContext& request) -> RequestAction {
     StreamSource source(request.connection);
     Decoded<M> message = Decode<M>(source);
-    if (!message.ok()) return {};
+    ThrowUnlessRead(message);
     return [what, act, m = std::move(message.value())](RequestContext& r) {
       std::string why;
-      if (!act(r.state.paths.managerDir, m, why)) r.state.log.Write(std::string(what) + ": " + why);
+      if (!act(r.state.paths.managerDir, m, why))
+        throw RequestFailure(std::string(what) + ": " + why);
     };
   });
 }

@@ -5,6 +5,7 @@
 #include "server/login_line_calls.h"
 #include "server/offered_codecs.h"
 #include "server/recorder_snapshot.h"
+#include "server/request_failure.h"
 
 namespace sn::server {
 namespace {
@@ -152,7 +153,7 @@ void AddLogin(Dispatcher& dispatcher) {
   dispatcher.Add(LoginRequest::kLetter, [](RequestContext& request) -> RequestAction {
     StreamSource source(request.connection);
     Decoded<LoginRequest> login = Decode<LoginRequest>(source);
-    if (!login.ok()) return {};
+    ThrowUnlessRead(login);
     return [login = std::move(login.value())](RequestContext& r) { ServeLogin(r, login); };
   });
 }

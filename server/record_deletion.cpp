@@ -3,6 +3,7 @@
 #include "common/protocol/call_requests.h"
 #include "common/protocol/message_codec.h"
 #include "server/record_operations.h"
+#include "server/request_failure.h"
 #include "server/stored_call_access.h"
 #include "server/stored_file.h"
 
@@ -48,7 +49,7 @@ void DeleteRecords(RequestContext& r, const std::vector<StoredCallKey>& keys) {
 
 RequestAction ReadDeleteRecords(RequestContext& request) {
   const Decoded<DeleteRecordsRequest> fields = Receive<DeleteRecordsRequest>(request.connection);
-  if (!fields) return {};
+  ThrowUnlessRead(fields);
   std::vector<StoredCallKey> keys;
   for (const RecordKey& key : fields->keys) keys.push_back(KeyOfRecord(key));
   return [keys = std::move(keys)](RequestContext& r) { DeleteRecords(r, keys); };
