@@ -135,8 +135,9 @@ TEST_F(DispatcherTest, StopListenEndsOnlyTheSendersStream) {
   EXPECT_EQ(Request("127.0.0.5", Command('s')), "1");
   EXPECT_EQ(stopped5, 1);
   EXPECT_EQ(stopped2, 0);
-  EXPECT_FALSE(state_.listeners.Contains("127.0.0.5"));
-  EXPECT_TRUE(state_.listeners.Contains("127.0.0.2"));
+  // No record left for .5 (nothing to remove); .2 keeps its own (a second one is refused).
+  EXPECT_FALSE(state_.listeners.StopAndRemove("127.0.0.5"));
+  EXPECT_FALSE(state_.listeners.Add({"127.0.0.2", {}}));
 }
 
 std::vector<std::string> LogLines(const std::string& path) {
