@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "common/recording/spool_name.h"
+#include "common/text/trimmed.h"
 
 namespace sn::manager {
 namespace {
@@ -19,12 +20,6 @@ bool MatchesShape(std::string_view text, std::string_view shape) {
   return true;
 }
 
-std::string_view TrimBlanks(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return text;
-}
-
 std::optional<SpoolNameFields> Fail(std::string* error, const char* why) {
   if (error) *error = why;
   return std::nullopt;
@@ -35,7 +30,7 @@ std::optional<SpoolNameFields> Fail(std::string* error, const char* why) {
 std::optional<SpoolNameFields> ParseSpoolNameFields(std::string_view name, std::string* error) {
   // The shortest name: state, a shifted start of 18, blank, serial, " - ", one digit, ".wav".
   if (name.size() < 1 + 18 + 1 + 15 + 3 + 1 + 4) return Fail(error, "имя слишком короткое");
-  const bool shifted = TrimBlanks(name.substr(12, 8)).size() != 8;
+  const bool shifted = TrimmedView(name.substr(12, 8), " ").size() != 8;
   const size_t startLength = shifted ? 18 : 19;
   const std::string_view start = name.substr(1, startLength);
   const bool startOk = shifted ? MatchesShape(start, "9.99.9999 99 99 99") ||

@@ -7,6 +7,7 @@
 #include "server/back_connection.h"
 #include "server/call_list_walk.h"
 #include "server/database_mode.h"
+#include "server/request_failure.h"
 #include "server/requester.h"
 #include "server/store_scan_mode.h"
 
@@ -44,9 +45,9 @@ void Answer(ServerState& state, const std::string& peer, const CallQuery& query)
 
 RequestAction ReadCallQuery(RequestContext& request) {
   const Decoded<QueryCallsRequest> fields = Receive<QueryCallsRequest>(request.connection);
-  if (!fields) return {};
+  ThrowUnlessRead(fields);
   std::optional<CallQuery> query = ParseCallQuery(*fields);
-  if (!query) return {};
+  if (!query) throw RequestFailure("неверные условия запроса");
   return [query = std::move(*query)](RequestContext& r) { Answer(r.state, r.peer, query); };
 }
 

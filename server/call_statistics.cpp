@@ -6,6 +6,7 @@
 #include "common/protocol/message_codec.h"
 #include "common/text/seconds_to_time_text.h"
 #include "server/call_list_walk.h"
+#include "server/request_failure.h"
 #include "server/requester.h"
 #include "server/stored_call_access.h"
 
@@ -86,7 +87,7 @@ StatisticsReply CountStatistics(Database& db, const StatisticsPeriod& period, bo
 
 RequestAction ReadStatistics(RequestContext& request) {
   const Decoded<StatisticsRequest> fields = Receive<StatisticsRequest>(request.connection);
-  if (!fields) return {};
+  ThrowUnlessRead(fields);
   return [m = *fields](RequestContext& r) {
     StatisticsReply reply;
     const std::optional<StatisticsPeriod> period = StatisticsPeriodOf(m);

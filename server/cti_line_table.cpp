@@ -2,15 +2,14 @@
 
 #include <algorithm>
 
+#include "common/text/trimmed.h"
+
 namespace sn::server {
 namespace {
 
 // Trimmed of blanks and control characters at both ends, as the console's names are.
 std::string Trim(std::string_view text) {
-  const auto keep = [](char c) { return static_cast<unsigned char>(c) > 32; };
-  const auto first = std::find_if(text.begin(), text.end(), keep);
-  const auto last = std::find_if(text.rbegin(), text.rend(), keep).base();
-  return first < last ? std::string(first, last) : std::string();
+  return Trimmed(text, kCodesUpToBlank);
 }
 
 std::string TableExtension(const CtiLineCall& call) {

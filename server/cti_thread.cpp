@@ -23,10 +23,6 @@ void CtiThread::Stop() {
   events_.Stop();
 }
 
-void CtiThread::ProcessEventFile(const FolderEvent& event) {
-  events_.OnEventFile(event);
-}
-
 void CtiThread::Apply(const CtiEvent& event) {
   book_.Apply(event);
 }

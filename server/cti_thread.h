@@ -26,8 +26,6 @@ class CtiThread : public ServerWorker, private CtiLegSink {
   void Start(std::unique_ptr<FolderWatcher> watcher = nullptr);
   void Stop();
 
-  // One change notice: reads, deletes and applies the event file it names.
-  void ProcessEventFile(const FolderEvent& event);
   // Applies one event as read from a file.
   void Apply(const CtiEvent& event);
   // A line found in a call: its table row, then (without the lock) the push.

@@ -3,26 +3,10 @@
 #include "common/protocol/message_codec.h"
 #include "common/settings/device_table.h"
 #include "common/text/text_codec.h"
+#include "server/request_failure.h"
 
 namespace sn::server {
 namespace {
-
-std::string Trimmed(std::string_view text) {
-  while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.remove_prefix(1);
-  while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
-  return std::string(text);
-}
-
-// The slots whose serial, trimmed, equals `serial`.
-std::vector<int> SlotsHolding(const DeviceTable& table, const std::string& serial) {
-  std::vector<int> slots;
-  for (int s = 0; s < table.info().slots; ++s) {
-    const std::optional<std::string> field = table.Read(s, slot::kSerial, slot::kSerialWidth);
-    if (!field) break;
-    if (Trimmed(field->substr(0, field->find('\0'))) == serial) slots.push_back(s);
-  }
-  return slots;
-}
 
 void WriteNames(const DeviceTable& table, int slotIndex, const std::vector<std::string>& names,
                 size_t first, int lines) {
@@ -48,10 +32,11 @@ void AddReader(Dispatcher& dispatcher, const char* what,
   dispatcher.Add(M::kLetter, [what, act](RequestContext& request) -> RequestAction {
     StreamSource source(request.connection);
     Decoded<M> message = Decode<M>(source);
-    if (!message.ok()) return {};
+    ThrowUnlessRead(message);
     return [what, act, m = std::move(message.value())](RequestContext& r) {
       std::string why;
-      if (!act(r.state.paths.managerDir, m, why)) r.state.log.Write(std::string(what) + ": " + why);
+      if (!act(r.state.paths.managerDir, m, why))
+        throw RequestFailure(std::string(what) + ": " + why);
     };
   });
 }
@@ -83,7 +68,7 @@ bool SetIdlePattern(const std::string& managerDir, const SetIdlePatternRequest& 
     return false;
   }
   const DeviceTable table(managerDir, Family::kVA);
-  for (int s : SlotsHolding(table, m.serial)) {
+  for (int s : table.FindSlotsOf(m.serial)) {
     table.Write(s, slot::kVaIdleA, std::string(1, static_cast<char>(m.idleA)));
     table.Write(s, slot::kVaIdleB, std::string(1, static_cast<char>(m.idleB)));
   }
@@ -112,7 +97,7 @@ bool RemoveDevice(const std::string& managerDir, const RemoveDeviceRequest& m, s
     return false;
   }
   const DeviceTable table(managerDir, *family);
-  const std::vector<int> slots = SlotsHolding(table, m.serial);
+  const std::vector<int> slots = table.FindSlotsOf(m.serial);
   if (slots.empty()) return true;
   table.Write(slots.front(), slot::kSerial, std::string(slot::kSerialWidth, ' '));
   for (int line = 1; line <= table.info().lines; ++line)

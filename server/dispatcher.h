@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/tcp_stream.h"
+#include "server/request_failure_log.h"
 #include "server/request_rules.h"
 #include "server/server_state.h"
 
@@ -27,10 +28,11 @@ using RequestReader = std::function<RequestAction(RequestContext&)>;
 // without an answer. Admission and the right come from kRequestRules: a request that needs
 // a registered address is refused before its fields are read; the right is checked after
 // the reader has read the fields and before the action runs. A refused request changes
-// nothing and gets no answer. Exceptions of a handler end its request silently.
+// nothing and gets no answer. A refused or failed request (a handler's RequestFailure or
+// any other exception) ends without an answer and with one line in the log.
 class Dispatcher {
  public:
-  explicit Dispatcher(ServerState& state) : state_(state) {}
+  explicit Dispatcher(ServerState& state) : state_(state), failures_(state.log) {}
 
   // Registers the handler of one of the 21 request letters (std::invalid_argument for any
   // other letter or a second registration).
@@ -43,7 +45,10 @@ class Dispatcher {
   void Serve(TcpStream& connection);
 
  private:
+  void Refused(char letter, const std::string& peer, const std::string& reason);
+
   ServerState& state_;
+  RequestFailureLog failures_;
   std::array<RequestReader, 26> readers_{};
   std::array<RequestAction, 26> handlers_{};
 };

@@ -5,6 +5,7 @@
 #include "common/protocol/message_codec.h"
 #include "common/settings/device_table.h"
 #include "platform/folder_entries.h"
+#include "server/request_failure.h"
 
 namespace sn::server {
 namespace {
@@ -40,7 +41,7 @@ LearnIdlePatternReply LearnIdlePattern(const std::string& managerDir, const std:
 RequestAction ReadLearnIdlePattern(RequestContext& request) {
   const Decoded<LearnIdlePatternRequest> fields =
       Receive<LearnIdlePatternRequest>(request.connection);
-  if (!fields) return {};
+  ThrowUnlessRead(fields);
   return [serial = fields->serial](RequestContext& r) {
     LearnIdlePatternReply reply;
     if (const BusyScope busy(r.state.learning, r.peer); busy.entered())

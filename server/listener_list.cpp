@@ -12,12 +12,6 @@ bool ListenerList::Add(Online online) {
   return true;
 }
 
-bool ListenerList::Contains(const std::string& host) {
-  std::lock_guard lock(lock_);
-  return std::any_of(online_.begin(), online_.end(),
-                     [&](const Online& o) { return o.host == host; });
-}
-
 bool ListenerList::StopAndRemove(const std::string& host) {
   std::lock_guard lock(lock_);
   const auto it =

@@ -17,7 +17,6 @@ class ListenerList {
 
   // False when the host has a record already.
   bool Add(Online online);
-  bool Contains(const std::string& host);
   // Removes the host's record and wakes its stream while the lock is held, so the stream
   // sees its record gone only after it was woken. False when the host had none.
   bool StopAndRemove(const std::string& host);

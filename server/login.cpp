@@ -8,6 +8,7 @@
 #include "server/offered_codecs.h"
 #include "server/peer_rights.h"
 #include "server/recorder_snapshot.h"
+#include "server/request_failure.h"
 
 namespace sn::server {
 namespace {
@@ -185,7 +186,7 @@ void AddLogin(Dispatcher& dispatcher) {
   dispatcher.Add(LoginRequest::kLetter, [](RequestContext& request) -> RequestAction {
     StreamSource source(request.connection);
     Decoded<LoginRequest> login = Decode<LoginRequest>(source);
-    if (!login.ok()) return {};
+    ThrowUnlessRead(login);
     return [login = std::move(login.value())](RequestContext& r) { ServeLogin(r, login); };
   });
 }

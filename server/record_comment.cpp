@@ -2,6 +2,7 @@
 #include "common/protocol/fixed_width_field.h"
 #include "common/protocol/message_codec.h"
 #include "server/record_operations.h"
+#include "server/request_failure.h"
 #include "server/stored_call_edit.h"
 #include "server/trailer_variant.h"
 
@@ -38,7 +39,7 @@ void SetComment(RequestContext& r, const SetCommentRequest& m) {
 
 RequestAction ReadSetComment(RequestContext& request) {
   const Decoded<SetCommentRequest> fields = Receive<SetCommentRequest>(request.connection);
-  if (!fields) return {};
+  ThrowUnlessRead(fields);
   return [m = *fields](RequestContext& r) { SetComment(r, m); };
 }
 

@@ -7,6 +7,7 @@
 #include "common/protocol/message_codec.h"
 #include "server/peer_rights.h"
 #include "server/record_operations.h"
+#include "server/request_failure.h"
 #include "server/stored_call_access.h"
 #include "server/stored_file.h"
 
@@ -90,12 +91,7 @@ void Discard(TcpStream& connection, size_t bytes) {
 RequestAction ReadDeleteRecords(RequestContext& request) {
   StreamSource source(request.connection);
   FieldReader reader(source);
-  size_t count = 0;
-  try {
-    count = reader.Count(10, kRecordKeySize);
-  } catch (const ProtocolError&) {
-    return {};
-  }
+  const size_t count = reader.Count(10, kRecordKeySize);  // a bad count ends the request
   // The right decides before any key is read: without it nothing of the keys is kept.
   if (!CheckPeerRight(request.state, request.peer, Right::kDeleteRecords)) {
     Discard(request.connection, count * kRecordKeySize);

@@ -5,6 +5,7 @@
 #include "common/protocol/call_requests.h"
 #include "common/protocol/message_codec.h"
 #include "server/record_operations.h"
+#include "server/request_failure.h"
 #include "server/stored_call_access.h"
 #include "server/stored_file.h"
 
@@ -49,7 +50,7 @@ void Download(RequestContext& r, const StoredCallKey& key) {
 RequestAction ReadDownload(RequestContext& request) {
   const Decoded<DownloadRecordingRequest> fields =
       Receive<DownloadRecordingRequest>(request.connection);
-  if (!fields) return {};
+  ThrowUnlessRead(fields);
   return [key = KeyOfRecord(fields->key)](RequestContext& r) { Download(r, key); };
 }
 

@@ -2,6 +2,7 @@
 #include "common/protocol/message_codec.h"
 #include "common/recording/recording_trailer.h"
 #include "server/record_operations.h"
+#include "server/request_failure.h"
 #include "server/stored_call_edit.h"
 
 namespace sn::server {
@@ -23,7 +24,7 @@ void SetKeepFlag(RequestContext& r, const SetKeepFlagRequest& m) {
 
 RequestAction ReadSetKeepFlag(RequestContext& request) {
   const Decoded<SetKeepFlagRequest> fields = Receive<SetKeepFlagRequest>(request.connection);
-  if (!fields) return {};
+  ThrowUnlessRead(fields);
   return [m = *fields](RequestContext& r) { SetKeepFlag(r, m); };
 }
 

@@ -3,6 +3,7 @@
 #include "common/audio/codec_enumeration.h"
 #include "common/protocol/message_codec.h"
 #include "common/settings/device_table.h"
+#include "server/request_failure.h"
 
 namespace sn::server {
 namespace {
@@ -121,8 +122,8 @@ void AddSaveSettings(Dispatcher& dispatcher) {
     StreamSource source(request.connection, kFieldsSize);
     try {
       source.Read(fields);
-    } catch (const ProtocolError&) {
-      return {};  // cut short: nothing changes
+    } catch (const ProtocolError& e) {
+      throw RequestFailure(std::string("запрос не прочитан: ") + e.what());  // nothing changes
     }
     Decoded<SaveSettingsRequest> m = Decode<SaveSettingsRequest>(fields);
     std::string why;
@@ -130,9 +131,7 @@ void AddSaveSettings(Dispatcher& dispatcher) {
     if (m.ok() && ValidateSaveSettings(fields, m.value(), why))
       return [m = std::move(m.value())](RequestContext& r) { Apply(r.state, m); };
     // Logged only for a sender that holds the right.
-    return [why](RequestContext& r) {
-      r.state.log.Write("Настройки от " + r.peer + " не приняты: " + why);
-    };
+    return [why](RequestContext&) -> void { throw RequestFailure("Настройки не приняты: " + why); };
   });
 }
 

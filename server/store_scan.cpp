@@ -14,6 +14,7 @@
 #include "common/text/day_number.h"
 #include "common/text/number_list.h"
 #include "common/text/seconds_to_time_text.h"
+#include "common/text/trimmed.h"
 #include "platform/folder_entries.h"
 #include "server/scanned_recording.h"
 
@@ -28,7 +29,8 @@ bool IsDigits(std::string_view s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-int32_t DigitsValue(std::string_view s) {
+// `s` holds digits only (see IsDigits).
+int32_t ValueOfDigits(std::string_view s) {
   int32_t v = 0;
   for (char c : s) v = v * 10 + (c - '0');
   return v;
@@ -43,12 +45,6 @@ bool EndsWithWav(std::string_view name) {
   return suffix == ".wav";
 }
 
-std::string_view TrimBlanks(std::string_view s) {
-  const size_t first = s.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
-
 bool Qualifies(const StoreScanQuery& q, const std::string& ext) {
   return (!q.byExt || q.exts.contains(ext)) && (q.unrestricted || q.allowed.contains(ext));
 }
@@ -56,7 +52,7 @@ bool Qualifies(const StoreScanQuery& q, const std::string& ext) {
 bool Visible(const StoreScanQuery& q, const RecordingTags& tags) {
   if (!tags.hasTrailer) {
     // The older layout holds one extension, compared whole.
-    const std::string ext(TrimBlanks(tags.extensions));
+    const std::string ext(TrimmedView(tags.extensions, " "));
     if (ext.empty()) return !q.byExt && q.unrestricted;
     return Qualifies(q, ext);
   }
@@ -109,7 +105,7 @@ class Walk {
     for (const std::string& name : ListFolderNames(store.get())) {
       // A name of eight characters that is no date is not a day folder: passed over.
       if (!DayNumberOfFolderName(name)) continue;
-      const int32_t day = DigitsValue(name);
+      const int32_t day = ValueOfDigits(name);
       if (day < query_.dateFrom || day > query_.dateTo) continue;
       if (!ScanDay(store.get(), name, day)) return;
     }
@@ -162,7 +158,7 @@ class Walk {
     if (name.size() < kTimeAndSuffix || name[0] == '.' || !EndsWithWav(name)) return std::nullopt;
     const std::string_view time = std::string_view(name).substr(name.size() - kTimeAndSuffix, 6);
     if (!IsDigits(time)) return std::nullopt;
-    const int32_t hhmmss = DigitsValue(time);
+    const int32_t hhmmss = ValueOfDigits(time);
     if (day == query_.dateFrom && hhmmss < query_.timeFrom) return std::nullopt;
     if (day == query_.dateTo && hhmmss > query_.timeTo) return std::nullopt;
     std::string line = name.substr(0, name.size() - kTimeAndSuffix);

@@ -11,8 +11,8 @@
 namespace sn::server {
 namespace {
 
-// The digits of "yyyymmdd" or "hh:mm:ss" as one number.
-int32_t DigitsValue(std::string_view text) {
+// The digits of "yyyymmdd" or "hh:mm:ss" as one number, the separators passed over.
+int32_t DigitsJoinedValue(std::string_view text) {
   int32_t v = 0;
   for (char c : text)
     if (c >= '0' && c <= '9') v = v * 10 + (c - '0');
@@ -21,10 +21,10 @@ int32_t DigitsValue(std::string_view text) {
 
 StoreScanQuery ScanQueryOf(const CallQuery& query, const CallScope& scope) {
   StoreScanQuery q;
-  q.dateFrom = DigitsValue(query.period.dateFrom);
-  q.dateTo = DigitsValue(query.period.dateTo);
-  q.timeFrom = DigitsValue(query.period.timeFrom);
-  q.timeTo = DigitsValue(query.period.timeTo);
+  q.dateFrom = DigitsJoinedValue(query.period.dateFrom);
+  q.dateTo = DigitsJoinedValue(query.period.dateTo);
+  q.timeFrom = DigitsJoinedValue(query.period.timeFrom);
+  q.timeTo = DigitsJoinedValue(query.period.timeTo);
   // The scan takes the line list for anything but "0", the extension list only for "1".
   q.byLines = query.request.byLines != "0";
   // Stored file names spell a line with the store's replacement of separators.

@@ -5,6 +5,7 @@
 
 #include "common/protocol/message_codec.h"
 #include "common/settings/password_hash.h"
+#include "server/request_failure.h"
 
 namespace sn::server {
 namespace {
@@ -20,8 +21,9 @@ void ChangeUsers(ServerState& state, const char* what,
                  const std::function<bool(std::vector<UserData>&, std::string&)>& change) {
   std::lock_guard lock(state.dataLock);
   std::string why;
-  if (!change(state.settings.users, why)) state.log.Write(std::string(what) + ": " + why);
+  const bool changed = change(state.settings.users, why);
   state.settingsFile.Save(state.settings);  // a failure is logged there; memory keeps the change
+  if (!changed) throw RequestFailure(std::string(what) + ": " + why);
 }
 
 // Reads message M and hands it to `act` once the right has been checked.
@@ -30,7 +32,7 @@ void AddReader(Dispatcher& dispatcher, void (*act)(ServerState&, const M&)) {
   dispatcher.Add(M::kLetter, [act](RequestContext& request) -> RequestAction {
     StreamSource source(request.connection);
     Decoded<M> message = Decode<M>(source);
-    if (!message.ok()) return {};
+    ThrowUnlessRead(message);
     return [act, m = std::move(message.value())](RequestContext& r) { act(r.state, m); };
   });
 }

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "common/system/log_file.h"
+#include "common/text/trimmed.h"
 
 namespace sn::service {
 namespace {
@@ -16,14 +17,6 @@ const std::string kBlankName(slot::kLineNameWidth, ' ');
 const std::string kFullQuality(1, static_cast<char>(100));
 const std::string kZeroByte(1, '\0');
 
-std::string TrimField(std::string s) {
-  auto blank = [](unsigned char c) { return c <= ' '; };
-  while (!s.empty() && blank(static_cast<unsigned char>(s.back()))) s.pop_back();
-  size_t first = 0;
-  while (first < s.size() && blank(static_cast<unsigned char>(s[first]))) ++first;
-  return s.substr(first);
-}
-
 bool SerialCharacter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
 }
@@ -31,9 +24,8 @@ bool SerialCharacter(char c) {
 }  // namespace
 
 std::optional<std::string> PresentSerialOf(const std::string& reported) {
-  const size_t first = reported.find_first_not_of(' ');
-  if (first == std::string::npos) return std::nullopt;
-  const std::string serial = reported.substr(first, reported.find_last_not_of(' ') - first + 1);
+  const std::string serial = Trimmed(reported, " ");
+  if (serial.empty()) return std::nullopt;
   if (serial.size() != slot::kSerialWidth || serial.compare(0, 6, "ZOVRAK") != 0)
     return std::nullopt;
   // Serials become file names and log text: nothing else passes.
@@ -121,7 +113,7 @@ void DeviceDiscovery::Attach(const std::string& serial, Family family) {
   for (int k = 0; k < info.slots && !own; ++k) {
     const auto field = table.Read(k, slot::kSerial, slot::kSerialWidth);
     if (!field) return;  // the table cannot be used now: the next pass tries again
-    const std::string held = TrimField(*field);
+    const std::string held = Trimmed(*field, kCodesUpToBlank);
     if (held == serial)
       own = k;
     else if (held.empty() && !free)

@@ -4,6 +4,7 @@
 
 #include "common/protocol/decode_result.h"
 #include "common/settings/device_table.h"
+#include "common/text/trimmed.h"
 
 namespace sn {
 
@@ -28,15 +29,10 @@ void ReadFields(FieldReader& r, SetIdlePatternRequest& m) {
   m.serial = r.Text(30);
   const std::string values = r.Text(10);
   const size_t blank = values.find(' ');
-  const auto trimmed = [](std::string text) {
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return std::string();
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-  };
   int32_t a = 0;
   int32_t b = 0;
-  if (blank == std::string::npos || !ParseWireInt(trimmed(values.substr(0, blank)), a) ||
-      !ParseWireInt(trimmed(values.substr(blank + 1)), b))
+  if (blank == std::string::npos || !ParseWireInt(Trimmed(values.substr(0, blank), " "), a) ||
+      !ParseWireInt(Trimmed(values.substr(blank + 1), " "), b))
     throw ProtocolError(DecodeError::Kind::kMalformed, "idle values \"" + values + "\"");
   m.idleA = a;
   m.idleB = b;

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "common/text/trimmed.h"
+
 namespace sn {
 namespace {
 
@@ -15,12 +17,6 @@ bool IsDigit(char c) {
 
 int TwoDigits(std::string_view s, size_t at) {
   return (s[at] - '0') * 10 + (s[at + 1] - '0');
-}
-
-std::string_view TrimBlanks(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return text;
 }
 
 }  // namespace
@@ -56,7 +52,7 @@ std::string RecordingFileName(char state, std::string_view startText, std::strin
 
 std::optional<size_t> SerialFieldPosition(std::string_view name) {
   if (name.size() <= 41) return std::nullopt;
-  const bool fullTime = TrimBlanks(name.substr(12, 8)).size() == 8;
+  const bool fullTime = TrimmedView(name.substr(12, 8), " ").size() == 8;
   return fullTime ? 21 : 20;
 }
 

@@ -2,14 +2,10 @@
 
 #include <cctype>
 
+#include "common/text/trimmed.h"
+
 namespace sn {
 namespace {
-
-std::string_view TrimBlanks(std::string_view s) {
-  while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
-  while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
-  return s;
-}
 
 bool AllDigits(std::string_view s) {
   for (char c : s)
@@ -51,7 +47,7 @@ std::string DayFolderName(std::string_view d) {
 }
 
 std::string StoreTimeText(std::string_view startTime) {
-  const std::string_view t = TrimBlanks(startTime);
+  const std::string_view t = TrimmedView(startTime, kCodesUpToBlank);
   if (t.size() != 8) return std::string(t);
   return std::string(t.substr(0, 2)) + std::string(t.substr(3, 2)) + std::string(t.substr(6, 2));
 }

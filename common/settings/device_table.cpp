@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "common/text/text_codec.h"
+#include "common/text/trimmed.h"
 
 namespace sn {
 namespace {
@@ -24,13 +25,6 @@ const std::array<FamilyInfo, 3> kFamilies = {{
     {Family::kVB, "VB", 501, 25, 4},
     {Family::kVC, "VC", 501, 25, 8},
 }};
-
-// Delphi-style trim: every code up to the blank counts as white space.
-std::string_view TrimLow(std::string_view text) {
-  while (!text.empty() && static_cast<unsigned char>(text.front()) <= 32) text.remove_prefix(1);
-  while (!text.empty() && static_cast<unsigned char>(text.back()) <= 32) text.remove_suffix(1);
-  return text;
-}
 
 std::string_view BeforeFirstZero(std::string_view raw) {
   const auto zero = raw.find('\0');
@@ -97,11 +91,11 @@ bool IsFreeSlot(std::string_view serialField) {
 }
 
 bool LineHasName(std::string_view raw) {
-  return !TrimLow(BeforeFirstZero(raw)).empty();
+  return !TrimmedView(BeforeFirstZero(raw), kCodesUpToBlank).empty();
 }
 
 std::string LineNameText(std::string_view raw) {
-  return Cp1251ToUtf8(TrimLow(BeforeFirstZero(raw)));
+  return Cp1251ToUtf8(TrimmedView(BeforeFirstZero(raw), kCodesUpToBlank));
 }
 
 std::string LineNameBytes(std::string_view utf8) {

@@ -3,14 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <sstream>
 #include <vector>
 
 #include "common/protocol/fixed_width_field.h"
 #include "common/protocol/server_probe.h"
 #include "platform/tcp_server.h"
 #include "server/basic_requests.h"
+#include "server/request_failure.h"
 #include "server_rig.h"
 #include "support/loopback.h"
+#include "support/temp_dir.h"
 
 namespace sn::server {
 namespace {
@@ -132,8 +135,65 @@ TEST_F(DispatcherTest, StopListenEndsOnlyTheSendersStream) {
   EXPECT_EQ(Request("127.0.0.5", Command('s')), "1");
   EXPECT_EQ(stopped5, 1);
   EXPECT_EQ(stopped2, 0);
-  EXPECT_FALSE(state_.listeners.Contains("127.0.0.5"));
-  EXPECT_TRUE(state_.listeners.Contains("127.0.0.2"));
+  // No record left for .5 (nothing to remove); .2 keeps its own (a second one is refused).
+  EXPECT_FALSE(state_.listeners.StopAndRemove("127.0.0.5"));
+  EXPECT_FALSE(state_.listeners.Add({"127.0.0.2", {}}));
+}
+
+std::vector<std::string> LogLines(const std::string& path) {
+  std::vector<std::string> lines;
+  if (!test::FileExists(path)) return lines;
+  std::istringstream in(test::ReadWholeFile(path));
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST_F(DispatcherTest, EachRefusedOrFailedRequestLeavesOneLineWithLetterSenderAndReason) {
+  dispatcher_.AddHandler('e', [](RequestContext&) { throw RequestFailure("нет такого"); });
+  const struct {
+    const char* from;
+    std::string bytes;
+    std::string line;  // "" for a request that succeeds
+  } cases[] = {
+      {"127.0.0.2", Command('d'), "'d' от 127.0.0.2 не выполнен: адрес не зарегистрирован"},
+      {"127.0.0.4", Command('b') + Field("x", 10), "'b' от 127.0.0.4 не выполнен: нет права"},
+      {"127.0.0.6", Command('e'), "'e' от 127.0.0.6 не выполнен: нет такого"},
+      {"127.0.0.6", std::string("B\0", 2), "'B' от 127.0.0.6 не выполнен: неизвестный запрос"},
+      {"127.0.0.4", Command('d'), ""},
+      {"127.0.0.6", "", ""},  // no letter, no request
+  };
+  const std::string log = rig_.managerDir() + "/SNService.log";
+  for (const auto& c : cases) {
+    const size_t before = LogLines(log).size();
+    Request(c.from, c.bytes);
+    const std::vector<std::string> lines = LogLines(log);
+    ASSERT_EQ(lines.size(), before + (c.line.empty() ? 0 : 1)) << c.from << " " << c.line;
+    if (!c.line.empty()) {
+      EXPECT_NE(lines.back().find(c.line), std::string::npos) << lines.back();
+    }
+  }
+}
+
+TEST(RequestFailureLogTest, AFloodFromOneSenderIsCutPerEpisodeAndCountedAfterwards) {
+  test::TempDir dir;
+  const std::string path = dir.path() + "/x.log";
+  const TextLog log(path, 1);
+  RequestFailureLog failures(log);
+  const auto start = std::chrono::steady_clock::time_point{};
+  for (int n = 0; n < 25; ++n)
+    failures.Write(start + std::chrono::seconds(n), 'q', "10.0.0.1", "шум " + std::to_string(n));
+  failures.Write(start, 'q', "10.0.0.2", "один");
+  std::vector<std::string> lines = LogLines(path);
+  ASSERT_EQ(lines.size(), RequestFailureLog::kLinesPerEpisode + 1);
+  EXPECT_NE(lines[9].find("шум 9 (дальнейшие отказы не записываются"), std::string::npos);
+  EXPECT_NE(lines[10].find("10.0.0.2 не выполнен: один"), std::string::npos);
+
+  failures.Write(start + std::chrono::seconds(24) + RequestFailureLog::kQuiet, 'q', "10.0.0.1",
+                 "снова");
+  lines = LogLines(path);
+  ASSERT_EQ(lines.size(), RequestFailureLog::kLinesPerEpisode + 3);
+  EXPECT_NE(lines[11].find("Запросы от 10.0.0.1: не записано отказов: 15"), std::string::npos);
+  EXPECT_NE(lines[12].find("'q' от 10.0.0.1 не выполнен: снова"), std::string::npos);
 }
 
 TEST(DispatcherTableTest, OnlyTheRequestLettersTakeOneHandlerEach) {

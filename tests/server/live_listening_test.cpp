@@ -147,7 +147,7 @@ TEST(LiveListeningTest, ListenStreamsTheTargetsTailRetargetsAndStopAnswersAndEnd
   EXPECT_EQ(live.rig.Request("127.0.0.2", test::Command('s')), "1");
   ASSERT_TRUE(test::WaitUntil([&] { return console.openAudio() == 0; }));
   EXPECT_EQ(live.rig.state().live.running(), 0u);
-  EXPECT_FALSE(live.rig.state().listeners.Contains("127.0.0.2"));
+  EXPECT_FALSE(live.rig.state().listeners.StopAndRemove("127.0.0.2")) << "its record is gone";
   // It listens again at once; "j" ends that stream too.
   EXPECT_EQ(live.Listen("127.0.0.2", kVb, "2"), "");
   ASSERT_TRUE(test::WaitUntil([&] { return console.openAudio() == 1; }));
@@ -189,7 +189,7 @@ TEST(LiveListeningTest, ConsoleThatClosesItsListenerEndsItsSession) {
   ASSERT_TRUE(test::WaitUntil([&] { return ivan->openAudio() == 1; }));
   ivan.reset();  // the console is gone, without "s"
   ASSERT_TRUE(test::WaitUntil([&] { return live.rig.state().live.running() == 0; }));
-  EXPECT_FALSE(live.rig.state().listeners.Contains("127.0.0.3"));
+  EXPECT_FALSE(live.rig.state().listeners.StopAndRemove("127.0.0.3")) << "its record is gone";
   // Back again, it listens at once.
   ConsoleListener again("127.0.0.3", live.rig.consolePort);
   live.Listen("127.0.0.3", kVb, "4");
