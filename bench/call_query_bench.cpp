@@ -35,7 +35,7 @@
 #include "common/settings/settings_file.h"
 #include "platform/database.h"
 #include "platform/tcp_server.h"
-#include "server/call_scope.h"
+#include "server/calls/call_scope.h"
 #include "server/server_app.h"
 
 extern char** environ;

@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "platform/tcp_server.h"
-#include "server/console_list.h"
-#include "server/push_delivery.h"
+#include "server/pushes/console_list.h"
+#include "server/pushes/push_delivery.h"
 
 namespace {
 

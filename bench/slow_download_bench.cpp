@@ -19,7 +19,7 @@
 #include "common/recording/recording_trailer.h"
 #include "common/recording/spool_header.h"
 #include "common/settings/settings_file.h"
-#include "console/recording_download.h"
+#include "console/playback/recording_download.h"
 #include "platform/tcp_server.h"
 #include "server/server_app.h"
 

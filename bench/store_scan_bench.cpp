@@ -21,7 +21,7 @@
 
 #include "common/recording/recording_trailer.h"
 #include "common/system/named_locks.h"
-#include "server/store_scan.h"
+#include "server/calls/store_scan.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "platform/autorun.h"
 #include "platform/database.h"
 #include "platform/registry.h"
-#include "server/login.h"
+#include "server/requests/login.h"
 
 namespace sn::server {
 namespace {

@@ -12,9 +12,9 @@
 #include "platform/service_control.h"
 #include "platform/single_instance.h"
 #include "platform/tcp_server.h"
-#include "server/cti_mode.h"
-#include "server/dispatcher.h"
-#include "server/request_timeouts.h"
+#include "server/cti/cti_mode.h"
+#include "server/requests/dispatcher.h"
+#include "server/requests/request_timeouts.h"
 #include "server/server_parts.h"
 #include "server/server_state.h"
 

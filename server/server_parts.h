@@ -2,7 +2,7 @@
 #include <memory>
 #include <vector>
 
-#include "server/dispatcher.h"
+#include "server/requests/dispatcher.h"
 #include "server/server_state.h"
 
 namespace sn::server {

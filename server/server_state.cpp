@@ -1,6 +1,6 @@
 #include "server/server_state.h"
 
-#include "server/cti_mode.h"
+#include "server/cti/cti_mode.h"
 
 namespace sn::server {
 

@@ -3,7 +3,7 @@
 #include <QLabel>
 
 #include "console/gui/clickable_label.h"
-#include "console/session.h"
+#include "console/session/session.h"
 
 namespace sn::console::gui {
 

@@ -1,6 +1,6 @@
 #include "console/gui/console_app.h"
 
-#include "console/gui/call_list_page.h"
+#include "console/gui/calls/call_list_page.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -14,24 +14,24 @@
 
 #include "common/protocol/server_probe.h"
 #include "common/system/install_path.h"
+#include "console/devices/live_push.h"
 #include "console/gui/about_box.h"
 #include "console/gui/console_dialogs.h"
-#include "console/gui/devices_page.h"
-#include "console/gui/general_page.h"
+#include "console/gui/devices/devices_page.h"
 #include "console/gui/gui_text.h"
-#include "console/gui/login_dialog.h"
 #include "console/gui/main_window.h"
 #include "console/gui/pictures.h"
-#include "console/gui/player_window.h"
-#include "console/gui/qt_audio_out.h"
+#include "console/gui/playback/player_window.h"
+#include "console/gui/playback/qt_audio_out.h"
 #include "console/gui/qt_translations.h"
+#include "console/gui/session/login_dialog.h"
+#include "console/gui/settings/general_page.h"
+#include "console/gui/settings/users_page.h"
 #include "console/gui/term_signal.h"
-#include "console/gui/users_page.h"
-#include "console/language_choice.h"
-#include "console/live_push.h"
-#include "console/peer_check.h"
-#include "console/playback_folder.h"
-#include "console/session_exit.h"
+#include "console/playback/playback_folder.h"
+#include "console/session/language_choice.h"
+#include "console/session/peer_check.h"
+#include "console/session/session_exit.h"
 #include "platform/registry.h"
 #include "platform/single_instance.h"
 

@@ -6,13 +6,13 @@
 #include <memory>
 #include <string>
 
-#include "console/audio_out.h"
-#include "console/live_player.h"
-#include "console/login_exchange.h"
+#include "console/playback/audio_out.h"
+#include "console/playback/live_player.h"
+#include "console/playback/recording_download.h"
 #include "console/push_listener.h"
-#include "console/recording_download.h"
-#include "console/session.h"
-#include "console/user_files.h"
+#include "console/session/login_exchange.h"
+#include "console/session/session.h"
+#include "console/session/user_files.h"
 
 class QAction;
 class QMenu;

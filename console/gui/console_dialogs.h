@@ -10,8 +10,8 @@
 #include <array>
 #include <functional>
 
-#include "console/record_requests.h"
-#include "console/statistics_report.h"
+#include "console/calls/record_requests.h"
+#include "console/calls/statistics_report.h"
 
 #include "console/gui/texted_dialog.h"
 

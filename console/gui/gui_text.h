@@ -1,7 +1,7 @@
 #pragma once
 #include <QString>
 
-#include "console/session.h"
+#include "console/session/session.h"
 
 namespace sn::console::gui {
 

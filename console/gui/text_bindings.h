@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include "console/session.h"
+#include "console/session/session.h"
 
 namespace sn::console::gui {
 

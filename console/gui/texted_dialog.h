@@ -2,7 +2,7 @@
 #include <QDialog>
 
 #include "console/gui/text_bindings.h"
-#include "console/session.h"
+#include "console/session/session.h"
 
 class QGridLayout;
 

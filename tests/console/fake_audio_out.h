@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "console/audio_out.h"
+#include "console/playback/audio_out.h"
 
 namespace sn::test {
 

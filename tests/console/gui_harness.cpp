@@ -14,7 +14,7 @@
 #include <chrono>
 #include <filesystem>
 
-#include "console/gui/login_dialog.h"
+#include "console/gui/session/login_dialog.h"
 #include "login_reply_fixture.h"
 
 namespace sn::test {

@@ -7,7 +7,7 @@
 #include <future>
 
 #include "common/protocol/command_field.h"
-#include "console/new_call_push.h"
+#include "console/calls/new_call_push.h"
 
 namespace sn::console {
 namespace {

@@ -13,7 +13,7 @@
 #include "manager/server_watchdog.h"
 #include "platform/database.h"
 #include "platform/processes.h"
-#include "server/console_list_file.h"
+#include "server/pushes/console_list_file.h"
 #include "support/console_listener.h"
 #include "support/loopback.h"
 #include "support/service_root.h"

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "common/settings/settings_file.h"
-#include "console/general_parameters.h"
-#include "console/login_exchange.h"
 #include "console/server_requests.h"
+#include "console/session/login_exchange.h"
+#include "console/settings/general_parameters.h"
 #include "e2e_root.h"
 #include "recorder_run.h"
 #include "server/fake_service_control.h"

@@ -5,8 +5,8 @@
 
 #include "common/protocol/query_results_push.h"
 #include "common/recording/calls_schema.h"
-#include "server/answer_channel.h"
-#include "server/call_query_request.h"
+#include "server/calls/call_query_request.h"
+#include "server/pushes/answer_channel.h"
 #include "support/temp_dir.h"
 
 namespace sn::test {

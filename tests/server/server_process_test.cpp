@@ -7,7 +7,7 @@
 
 #include "common/protocol/server_probe.h"
 #include "manager/server_watchdog.h"
-#include "server/console_list_file.h"
+#include "server/pushes/console_list_file.h"
 #include "server_rig.h"
 #include "support/loopback.h"
 #include "support/service_root.h"

@@ -1,0 +1,54 @@
+#include "server/cti/cti_thread.h"
+
+#include <mutex>
+
+#include "common/protocol/message_codec.h"
+
+namespace sn::server {
+
+CtiThread::CtiThread(ServerState& state, Clock& clock)
+    : state_(state),
+      book_(CtiReader::kLineMonitor, *this, clock),
+      events_(state.paths.ownFolder, clock, [this](const CtiEvent& e) { Apply(e); }) {}
+
+CtiThread::~CtiThread() {
+  Stop();
+}
+
+void CtiThread::Start(std::unique_ptr<FolderWatcher> watcher) {
+  events_.Start(std::move(watcher));
+}
+
+void CtiThread::Stop() {
+  events_.Stop();
+}
+
+void CtiThread::Apply(const CtiEvent& event) {
+  book_.Apply(event);
+}
+
+void CtiThread::NotifyLineState(const CtiLineCall& call) {
+  const bool otherLine = call.line.empty() || call.line[0] != 'E';
+  bool push = otherLine;  // a trunk's notification is pushed even when the table is busy
+  {
+    std::unique_lock lock(state_.lineTableLock, kLockWait);
+    if (lock.owns_lock()) {
+      push = state_.ctiLines.Notify(call);
+    } else {
+      state_.log.Write("Таблица линий CTI занята: состояние линии " + call.line + " не записано");
+    }
+  }
+  // Never pushed under the table's lock: the delivery takes the console list's own.
+  if (push) state_.pushes.Push(EncodeMessage(LineCallPushOf(call)));
+}
+
+void CtiThread::PartyLeft(const std::string& party) {
+  std::unique_lock lock(state_.lineTableLock, kLockWait);
+  if (!lock.owns_lock()) {
+    state_.log.Write("Таблица линий CTI занята: строка линии " + party + " не удалена");
+    return;
+  }
+  state_.ctiLines.Remove(party);
+}
+
+}  // namespace sn::server

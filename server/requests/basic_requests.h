@@ -1,0 +1,17 @@
+#pragma once
+#include "server/requests/dispatcher.h"
+
+namespace sn::server {
+
+// "w": the manager's liveness probe, answered with the two fixed answers.
+void ServeWatchdog(RequestContext& request);
+// "s": ends the caller's live listening, when it listens; answers "1" either way.
+void ServeStopListen(RequestContext& request);
+// "j": the caller's console entry leaves the list; "ondata" is rewritten or deleted; its
+// live listening, when it listens, ends.
+void ServeConsoleLeave(RequestContext& request);
+
+// Registers the three above.
+void AddBasicRequests(Dispatcher& dispatcher);
+
+}  // namespace sn::server

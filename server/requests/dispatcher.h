@@ -1,0 +1,56 @@
+#pragma once
+#include <array>
+#include <functional>
+#include <string>
+
+#include "platform/tcp_stream.h"
+#include "server/requests/request_failure_log.h"
+#include "server/requests/request_rules.h"
+#include "server/server_state.h"
+
+namespace sn::server {
+
+// One request on its own connection: the command field has been read.
+struct RequestContext {
+  TcpStream& connection;
+  const std::string peer;  // dotted IPv4 of the sender
+  ServerState& state;
+};
+
+// What an admitted request does, after every field was read.
+using RequestAction = std::function<void(RequestContext&)>;
+// Reads every field of its request (and nothing else: no lock, no file) and returns what
+// the request does; an empty action does nothing.
+using RequestReader = std::function<RequestAction(RequestContext&)>;
+
+// `ServerExecute`: one request per connection, handed to the handler of its command letter.
+// Empty, unknown and upper-case letters, and letters without a handler yet, are closed
+// without an answer. Admission and the right come from kRequestRules: a request that needs
+// a registered address is refused before its fields are read; the right is checked after
+// the reader has read the fields and before the action runs. A refused request changes
+// nothing and gets no answer. A refused or failed request (a handler's RequestFailure or
+// any other exception) ends without an answer and with one line in the log.
+class Dispatcher {
+ public:
+  explicit Dispatcher(ServerState& state) : state_(state), failures_(state.log) {}
+
+  // Registers the handler of one of the 21 request letters (std::invalid_argument for any
+  // other letter or a second registration).
+  void Add(char letter, RequestReader reader);
+  // For a request whose handler reads and acts in one go ("w", "s", "j"); its right, when
+  // the rules name one, is checked before it runs.
+  void AddHandler(char letter, RequestAction handler);
+
+  // The listener's connection handler.
+  void Serve(TcpStream& connection);
+
+ private:
+  void Refused(char letter, const std::string& peer, const std::string& reason);
+
+  ServerState& state_;
+  RequestFailureLog failures_;
+  std::array<RequestReader, 26> readers_{};
+  std::array<RequestAction, 26> handlers_{};
+};
+
+}  // namespace sn::server

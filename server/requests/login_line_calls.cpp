@@ -1,0 +1,19 @@
+#include "server/requests/login_line_calls.h"
+
+#include <mutex>
+
+#include "server/cti/cti_thread.h"
+
+namespace sn::server {
+
+void AddLineCalls(ServerState& state, std::vector<LineStatusRecord>& lines) {
+  for (LineStatusRecord& line : lines) line.call.reset();
+  std::unique_lock lock(state.lineTableLock, CtiThread::kLockWait);
+  if (!lock.owns_lock()) {
+    state.log.Write("Таблица линий CTI занята: линии переданы без звонков");
+    return;
+  }
+  for (LineStatusRecord& line : lines) line.call = state.ctiLines.CallOfLine(line.lineName);
+}
+
+}  // namespace sn::server
