@@ -158,7 +158,11 @@ bool WriteAndClose(int fd, const std::string& text) {
     }
     done += static_cast<size_t>(n);
   }
-  if (::ftruncate(fd, static_cast<off_t>(text.size())) != 0) {
+  // Cut only what an older, longer text left past the end: cutting a file to the size it has
+  // still costs the file system a journalled change of the inode.
+  struct stat st {};
+  const bool longer = ::fstat(fd, &st) != 0 || st.st_size > static_cast<off_t>(text.size());
+  if (longer && ::ftruncate(fd, static_cast<off_t>(text.size())) != 0) {
     const int err = errno;
     ::close(fd);
     errno = err;

@@ -72,25 +72,40 @@ std::optional<SpoolNameFields> ParseSpoolNameFields(std::string_view name, std::
 }
 
 JobLookup LookUpJob(const std::string& managerDir, std::string_view name, RecordingJob& job,
-                    std::string* error) {
+                    std::string* error, DeviceTableCache* tables) {
   const auto fields = ParseSpoolNameFields(name, error);
   if (!fields) return JobLookup::kBadName;
   const DeviceTable table(managerDir, fields->family);
-  const auto slotIndex = table.FindSlotOf(fields->serial);
-  if (!slotIndex) {
+  std::optional<std::string> whole;
+  std::optional<int> slotIndex;
+  if (tables) {
+    whole = tables->Whole(fields->family);
+    if (!whole) return JobLookup::kNoTable;
+    const auto slots = SlotsOfSerial(table.info(), *whole, fields->serial);
+    if (slots.empty()) return JobLookup::kUnknownSerial;
+    slotIndex = slots.front();
+  } else {
+    slotIndex = table.FindSlotOf(fields->serial);
     // FindSlotOf says nothing of why; a table that cannot be read is a passing fault.
-    if (::access(table.path().c_str(), R_OK) != 0) return JobLookup::kNoTable;
-    return JobLookup::kUnknownSerial;
+    if (!slotIndex && ::access(table.path().c_str(), R_OK) != 0) return JobLookup::kNoTable;
+    if (!slotIndex) return JobLookup::kUnknownSerial;
   }
-  const auto rawName = table.Read(*slotIndex, slot::LineNameOffset(fields->family, fields->line),
-                                  slot::kLineNameWidth);
+  // A field of the copy read, or of the file itself when there is none.
+  const auto field = [&](size_t offset, size_t width) -> std::optional<std::string> {
+    if (!whole) return table.Read(*slotIndex, offset, width);
+    const size_t at = static_cast<size_t>(*slotIndex) * table.info().slotLength + offset;
+    if (offset + width > table.info().slotLength || at + width > whole->size()) return std::nullopt;
+    return whole->substr(at, width);
+  };
+  const auto rawName =
+      field(slot::LineNameOffset(fields->family, fields->line), slot::kLineNameWidth);
   if (!rawName) return JobLookup::kNoTable;
   RecordingJob found;
   found.spoolName = WithState(name, kStateFinished);
   found.lineName = LineNameText(*rawName);
   found.vbFamily = fields->family == Family::kVB;
   if (found.vbFamily) {
-    const auto dialMode = table.Read(*slotIndex, slot::VbDialMode(fields->line), 1);
+    const auto dialMode = field(slot::VbDialMode(fields->line), 1);
     if (!dialMode) return JobLookup::kNoTable;
     found.toneDialling = *dialMode != "+";  // "+" marks pulse dialling
   }

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "common/settings/device_table.h"
+#include "manager/device_table_cache.h"
 #include "manager/manager_state.h"
 
 namespace sn::manager {
@@ -24,7 +25,7 @@ struct SpoolNameFields {
 std::optional<SpoolNameFields> ParseSpoolNameFields(std::string_view name, std::string* error);
 
 // A finished recording's job: its name parsed, the line's name (and for VB its dial mode) read
-// from the family's device table in `managerDir`.
+// from the family's device table in `managerDir`, or from the copies `tables` keeps of it.
 enum class JobLookup {
   kFound,
   kBadName,        // the name does not parse: `error` says why
@@ -32,6 +33,6 @@ enum class JobLookup {
   kNoTable,        // the table cannot be read now
 };
 JobLookup LookUpJob(const std::string& managerDir, std::string_view name, RecordingJob& job,
-                    std::string* error);
+                    std::string* error, DeviceTableCache* tables = nullptr);
 
 }  // namespace sn::manager

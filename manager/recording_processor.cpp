@@ -375,7 +375,8 @@ FileRecordingProcessor::Step FileRecordingProcessor::StoreUnit(
     const std::string& hhmmss, const std::string& tagText, std::string& storedTime, bool& fresh) {
   FilingUnit& unit = call.journal.units.front();
   const std::string path = env_.managerDir + "/TempData/" + unit.name;
-  const uint64_t here = InodeOf(path);
+  // Only a resumed try asks what is in the spool: a fresh one has just looked at the file.
+  const uint64_t here = call.resumed ? InodeOf(path) : 0;
   fresh = false;
   // The file still in the spool and no copy of it made: it has not reached the store.
   const bool maybeStored = call.resumed && !(here != 0 && here == unit.inode && unit.prepared == 0);

@@ -65,7 +65,8 @@ SpoolWatcher::SpoolWatcher(std::string managerDir, JobHandler handler, const Tex
       log_(log),
       clock_(clock),
       options_(options),
-      room_(managerDir_ + "/TempData") {
+      room_(managerDir_ + "/TempData"),
+      tables_(managerDir_) {
   if (options_.workers < 1) options_.workers = 1;
 }
 
@@ -242,7 +243,8 @@ void SpoolWatcher::Offer(const std::string& entry) {
   std::string error;
   // A recording being filed goes on with the line it was begun with.
   const auto journal = ReadJournal(tempDataDir(), name);
-  const JobLookup lookup = journal ? JobLookup::kFound : LookUpJob(managerDir_, name, job, &error);
+  const JobLookup lookup =
+      journal ? JobLookup::kFound : LookUpJob(managerDir_, name, job, &error, &tables_);
   if (journal) {
     job.spoolName = name;
     job.lineName = journal->lineName;

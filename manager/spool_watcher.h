@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/system/log_file.h"
+#include "manager/device_table_cache.h"
 #include "manager/manager_state.h"
 #include "manager/spool_room.h"
 #include "platform/clock.h"
@@ -128,6 +129,7 @@ class SpoolWatcher {
   std::jthread timer_;
   std::jthread lookupTimer_;
   SpoolRoom room_;
+  DeviceTableCache tables_;  // line names of the recordings offered
   std::condition_variable_any roomCv_;
   std::jthread roomWatch_;
   std::jthread watch_;

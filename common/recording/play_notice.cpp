@@ -1,6 +1,7 @@
 #include "common/recording/play_notice.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -58,8 +59,11 @@ PlayNoticeWriter::Result PlayNoticeWriter::Write(const std::string& notice, int*
     fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return Result::kNotWritten;
   const ssize_t n = ::pwrite(fd, notice.data(), notice.size(), 0);
-  // What an old, longer file held past the notice goes.
-  const bool cut = ::ftruncate(fd, static_cast<off_t>(notice.size())) == 0;
+  // What an old, longer file held past the notice goes; one of the notice's own size is not cut,
+  // as that too would be a journalled change of the file.
+  struct stat st {};
+  const bool longer = ::fstat(fd, &st) != 0 || st.st_size > static_cast<off_t>(notice.size());
+  const bool cut = !longer || ::ftruncate(fd, static_cast<off_t>(notice.size())) == 0;
   const bool closed = ::close(fd) == 0;
   return n == static_cast<ssize_t>(notice.size()) && cut && closed ? Result::kWritten
                                                                    : Result::kNotWritten;

@@ -176,15 +176,20 @@ std::optional<int> DeviceTable::FindSlotOf(std::string_view serial) const {
 }
 
 std::vector<int> DeviceTable::FindSlotsOf(std::string_view serial) const {
+  if (serial.size() != slot::kSerialWidth) return {};
+  const auto whole = ReadWhole();
+  if (!whole) return {};
+  return SlotsOfSerial(info_, *whole, serial);
+}
+
+std::vector<int> SlotsOfSerial(const FamilyInfo& info, std::string_view whole,
+                               std::string_view serial) {
   std::vector<int> slots;
   if (serial.size() != slot::kSerialWidth) return slots;
-  const auto whole = ReadWhole();
-  if (!whole) return slots;
-  for (int k = 0; k < info_.slots; ++k) {
-    const size_t at = static_cast<size_t>(k) * info_.slotLength;
-    if (at + info_.slotLength > whole->size()) break;
-    if (std::string_view(*whole).substr(at + slot::kSerial, slot::kSerialWidth) == serial)
-      slots.push_back(k);
+  for (int k = 0; k < info.slots; ++k) {
+    const size_t at = static_cast<size_t>(k) * info.slotLength;
+    if (at + info.slotLength > whole.size()) break;
+    if (whole.substr(at + slot::kSerial, slot::kSerialWidth) == serial) slots.push_back(k);
   }
   return slots;
 }

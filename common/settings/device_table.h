@@ -73,6 +73,11 @@ std::string LineNameText(std::string_view raw);
 // UTF-8 name -> the 16 field bytes: 1251, cut to 16, padded with blanks.
 std::string LineNameBytes(std::string_view utf8);
 
+// The slots of `whole` (a table's bytes as ReadWhole gives them; only its whole slots count)
+// whose serial field equals `serial` byte for byte, in table order.
+std::vector<int> SlotsOfSerial(const FamilyInfo& info, std::string_view whole,
+                               std::string_view serial);
+
 // Raw single-field access to one device table file. Each call opens the file for update
 // (never creating, truncating or extending it), reads or writes only its field, and closes it.
 // A failing open is retried `attempts` times 10 ms apart.

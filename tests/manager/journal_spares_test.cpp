@@ -65,6 +65,8 @@ TEST(JournalSpares, RecordingsAfterOneAnotherReuseTheSameFilesAndReadAsWritten) 
       const auto read = ReadJournal(spool, name);
       ASSERT_TRUE(read);
       EXPECT_EQ(JournalText(*read), JournalText(later));
+      // Nothing of a longer text a spare held stays past the end.
+      EXPECT_EQ(test::ReadWholeFile(spool + "/" + JournalName(name)), JournalText(later));
       EXPECT_EQ(Visible(spool), std::vector<std::string>{JournalName(name)});
 
       RemoveJournal(spool, name, &spares);
