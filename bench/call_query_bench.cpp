@@ -29,6 +29,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_server.h"
 #include "common/protocol/call_requests.h"
 #include "common/protocol/message_codec.h"
 #include "common/recording/calls_schema.h"
@@ -204,13 +205,8 @@ class Rig {
     listen.deadline = std::chrono::minutes(10);
     console_ = std::make_unique<sn::TcpServer>(listen, [this](sn::TcpStream& c) { Drain(c); });
     console_->Start();
-    sn::server::ServerApp::Options o;
-    o.installRoot = root_ + "/install/";
-    o.ownFolder = root_ + "/install/SNHttpServer";
-    o.port = 0;
-    o.consolePort = console_->port();
-    o.limits = sn::PasswordHashLimits::Minimum();
-    o.listener.address = "127.0.0.1";
+    sn::server::ServerApp::Options o =
+        sn::bench::BenchServerOptions(root_ + "/install/", console_->port());
     o.listener.deadline = std::chrono::minutes(10);
     app_ = std::make_unique<sn::server::ServerApp>(o);
     started_ = app_->Start() == sn::server::ServerApp::StartResult::kStarted;

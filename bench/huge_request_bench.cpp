@@ -19,6 +19,7 @@
 #include <string>
 #include <thread>
 
+#include "bench/bench_server.h"
 #include "common/protocol/call_requests.h"
 #include "common/protocol/login_messages.h"
 #include "common/protocol/message_codec.h"
@@ -121,15 +122,9 @@ struct Server {
     std::ofstream(root + "SNManager/data", std::ios::binary) << sn::SerializeSettings(data);
     sn::Database db = sn::Database::Create(root + "SNManager/Records.mdb");
     sn::CreateCallsTable(db);
-    sn::server::ServerApp::Options o;
-    o.installRoot = root;
-    o.ownFolder = root + "SNHttpServer";
-    o.port = 0;
-    o.consolePort = 1;  // nobody listens there: pushes fail at once
-    o.limits = sn::PasswordHashLimits::Minimum();
+    sn::server::ServerApp::Options o = sn::bench::BenchServerOptions(root);
     o.registryFile = root + "registry.conf";
     o.autostartFolder = root + "autostart";
-    o.listener.address = "127.0.0.1";
     app = std::make_unique<sn::server::ServerApp>(o);
     if (app->Start() != sn::server::ServerApp::StartResult::kStarted)
       throw std::runtime_error("the data server did not start");

@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_server.h"
 #include "common/protocol/login_messages.h"
 #include "common/protocol/message_codec.h"
 #include "common/settings/password_hash.h"
@@ -121,14 +122,7 @@ void BM_IdleFlood(benchmark::State& state) {
   settings.users.push_back(admin);
   std::ofstream(root + "/install/SNManager/data", std::ios::binary)
       << sn::SerializeSettings(settings);
-  sn::server::ServerApp::Options o;
-  o.installRoot = root + "/install/";
-  o.ownFolder = root + "/install/SNHttpServer";
-  o.port = 0;
-  o.consolePort = 1;
-  o.limits = sn::PasswordHashLimits::Minimum();
-  o.listener.address = "127.0.0.1";
-  sn::server::ServerApp server(o);
+  sn::server::ServerApp server(sn::bench::BenchServerOptions(root + "/install/"));
   if (server.Start() != sn::server::ServerApp::StartResult::kStarted) {
     state.SkipWithError("the data server did not start");
     return;

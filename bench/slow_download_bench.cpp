@@ -16,6 +16,7 @@
 #include <fstream>
 #include <thread>
 
+#include "bench/bench_server.h"
 #include "common/recording/recording_trailer.h"
 #include "common/recording/spool_header.h"
 #include "common/settings/settings_file.h"
@@ -104,14 +105,7 @@ void BM_SlowLinkDownload(benchmark::State& state) {
   stored += sn::RecordingTrailer(sn::BuildTagText("1", "101", ""));
   std::ofstream(store + "/VoiceData/20260115/L1100000.wav", std::ios::binary) << stored;
 
-  sn::server::ServerApp::Options o;
-  o.installRoot = root + "/install/";
-  o.ownFolder = root + "/install/SNHttpServer";
-  o.port = 0;
-  o.consolePort = 1;  // no pushes are wanted here
-  o.limits = sn::PasswordHashLimits::Minimum();
-  o.listener.address = "127.0.0.1";
-  sn::server::ServerApp server(o);
+  sn::server::ServerApp server(sn::bench::BenchServerOptions(root + "/install/"));
   if (server.Start() != sn::server::ServerApp::StartResult::kStarted) {
     state.SkipWithError("the data server did not start");
     return;
