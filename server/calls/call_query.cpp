@@ -19,7 +19,7 @@ void Answer(ServerState& state, const std::string& peer, const CallQuery& query)
   const std::optional<Requester> requester = CopyRequester(state, peer);
   if (!requester) return;  // a console that is not logged in is never connected to
   BackConnection back =
-      BackConnection::Open(peer, state.pushes.options().port, QueryResultsPush::kLetter);
+      BackConnection::Open(peer, state.consoles.pushes.options().port, QueryResultsPush::kLetter);
   const bool fromDatabase = requester->settings.useDb;
   FieldWriter mode;
   WriteQueryMode(mode, fromDatabase);

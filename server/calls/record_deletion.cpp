@@ -40,7 +40,7 @@ bool DeleteBatch(RequestContext& r, const std::vector<StoredCallKey>& keys) {
   const std::optional<Requester> requester = CopyRequester(r.state, r.peer);
   if (!requester || requester->scope.seesNothing) return false;
   const std::string& recFolder = requester->settings.recFolder;
-  std::lock_guard lock(r.state.dataLock);
+  std::lock_guard lock(r.state.data.dataLock);
   if (requester->settings.useDb) {
     bool failed = false;
     // Files go only after the rows' deletion is committed.

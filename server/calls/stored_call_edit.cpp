@@ -14,7 +14,7 @@ void EditStoredCall(RequestContext& request, const StoredCallKey& key, const cha
   const UniqueFd file = OpenStoredFile(requester->settings.recFolder, key, true);
   bool visible = false;
   if (requester->settings.useDb) {
-    std::lock_guard lock(request.state.dataLock);
+    std::lock_guard lock(request.state.data.dataLock);
     WithCallsDatabase(request.state, *requester, request.peer, what, [&](Database& db) {
       const std::vector<StoredCallRow> found = RowsOfStoredCall(db, key);
       visible = SeesRows(requester->scope, found);

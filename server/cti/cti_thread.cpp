@@ -31,24 +31,24 @@ void CtiThread::NotifyLineState(const CtiLineCall& call) {
   const bool otherLine = call.line.empty() || call.line[0] != 'E';
   bool push = otherLine;  // a trunk's notification is pushed even when the table is busy
   {
-    std::unique_lock lock(state_.lineTableLock, kLockWait);
+    std::unique_lock lock(state_.lines.lock, kLockWait);
     if (lock.owns_lock()) {
-      push = state_.ctiLines.Notify(call);
+      push = state_.lines.table.Notify(call);
     } else {
       state_.log.Write("Таблица линий CTI занята: состояние линии " + call.line + " не записано");
     }
   }
   // Never pushed under the table's lock: the delivery takes the console list's own.
-  if (push) state_.pushes.Push(EncodeMessage(LineCallPushOf(call)));
+  if (push) state_.consoles.pushes.Push(EncodeMessage(LineCallPushOf(call)));
 }
 
 void CtiThread::PartyLeft(const std::string& party) {
-  std::unique_lock lock(state_.lineTableLock, kLockWait);
+  std::unique_lock lock(state_.lines.lock, kLockWait);
   if (!lock.owns_lock()) {
     state_.log.Write("Таблица линий CTI занята: строка линии " + party + " не удалена");
     return;
   }
-  state_.ctiLines.Remove(party);
+  state_.lines.table.Remove(party);
 }
 
 }  // namespace sn::server

@@ -16,7 +16,7 @@ RequestAction ReadListen(RequestContext& request) {
     // A serial no recorder can have names no recording: nothing to listen to.
     throw RequestFailure("Прослушивание отклонено: неверный серийный номер " + target.serial);
   }
-  return [target](RequestContext& r) { r.state.live.Listen(r.peer, target); };
+  return [target](RequestContext& r) { r.state.live.listening.Listen(r.peer, target); };
 }
 
 }  // namespace

@@ -30,14 +30,14 @@ void ServeWatchdog(RequestContext& request) {
 }
 
 void ServeStopListen(RequestContext& request) {
-  request.state.listeners.StopAndRemove(request.peer);
+  request.state.live.listeners.StopAndRemove(request.peer);
   Reply(request.connection, StopListenReply{});
 }
 
 void ServeConsoleLeave(RequestContext& request) {
-  request.state.consoles.Remove(request.peer);
+  request.state.consoles.list.Remove(request.peer);
   // A console that leaves listens no more.
-  request.state.listeners.StopAndRemove(request.peer);
+  request.state.live.listeners.StopAndRemove(request.peer);
 }
 
 void AddBasicRequests(Dispatcher& dispatcher) {

@@ -44,7 +44,7 @@ RequestAction ReadLearnIdlePattern(RequestContext& request) {
   ThrowUnlessRead(fields);
   return [serial = fields->serial](RequestContext& r) {
     LearnIdlePatternReply reply;
-    if (const BusyScope busy(r.state.learning, r.peer); busy.entered())
+    if (const BusyScope busy(r.state.consoles.learning, r.peer); busy.entered())
       reply = LearnIdlePattern(r.state.paths.managerDir, serial, *r.state.clock);
     Send(r.connection, reply);
   };

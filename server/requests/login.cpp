@@ -17,9 +17,9 @@ namespace {
 class PasswordCheckSlot {
  public:
   explicit PasswordCheckSlot(ServerState& state) : state_(state) {
-    state_.passwordChecks.acquire();
+    state_.data.passwordChecks.acquire();
   }
-  ~PasswordCheckSlot() { state_.passwordChecks.release(); }
+  ~PasswordCheckSlot() { state_.data.passwordChecks.release(); }
   PasswordCheckSlot(const PasswordCheckSlot&) = delete;
   PasswordCheckSlot& operator=(const PasswordCheckSlot&) = delete;
 
@@ -35,7 +35,7 @@ void Refuse(TcpStream& connection) {
 // logged, with the name as typed and never the password.
 void RefuseTry(RequestContext& request, const LoginRequest& login) {
   ServerState& state = request.state;
-  if (state.loginThrottle.Failed(request.peer, state.clock->Monotonic())) {
+  if (state.data.loginThrottle.Failed(request.peer, state.clock->Monotonic())) {
     // The name is the sender's text: a line break in it must not forge a line of the log.
     std::string name = login.userName;
     std::replace_if(
@@ -55,8 +55,8 @@ struct Candidates {
 
 Candidates CopyCandidates(ServerState& state, const std::string& name) {
   Candidates c;
-  std::lock_guard lock(state.dataLock);
-  const auto& users = state.settings.users;
+  std::lock_guard lock(state.data.dataLock);
+  const auto& users = state.data.settings.users;
   c.anyUser = !users.empty();
   for (size_t i = 0; i < users.size(); ++i) {
     if (users[i].name != name) continue;
@@ -75,14 +75,14 @@ AudioFormatRecord HeldFormat(const std::optional<StoredAudioFormat>& held, Codec
 }
 
 void BuildCodecListsOnce(ServerState& state) {
-  if (!state.codecList1) state.codecList1 = BuildCodecList(CodecList::kList1);
-  if (!state.codecList2) state.codecList2 = BuildCodecList(CodecList::kList2);
+  if (!state.data.codecList1) state.data.codecList1 = BuildCodecList(CodecList::kList1);
+  if (!state.data.codecList2) state.data.codecList2 = BuildCodecList(CodecList::kList2);
 }
 
 // Called under dataLock, which guards the spool watcher's list.
 bool RecordingInProgress(ServerState& state, const std::string& serial, int channel) {
   return channel > 0 && channel < 256 &&
-         state.activeRecordings.Contains(serial, static_cast<uint8_t>(channel));
+         state.data.activeRecordings.Contains(serial, static_cast<uint8_t>(channel));
 }
 
 // The rest of the reply from the shared state, and the console's registration, all under
@@ -90,43 +90,43 @@ bool RecordingInProgress(ServerState& state, const std::string& serial, int chan
 bool FillUnderDataLock(ServerState& state, const std::string& peer, const PeerOwner& owner,
                        const std::string& userName, size_t index, const std::string& verifiedSlot,
                        RecorderSnapshot& recorders, LoginReply& reply) {
-  std::lock_guard lock(state.dataLock);
-  const auto& users = state.settings.users;
+  std::lock_guard lock(state.data.dataLock);
+  const auto& users = state.data.settings.users;
   // The user may have changed while its password was checked.
   if (index >= users.size() || users[index].name != userName ||
       users[index].password != verifiedSlot || !users[index].active)
     return false;
 
   BuildCodecListsOnce(state);
-  reply.languages = {state.languages.names, state.languages.texts};
+  reply.languages = {state.data.languages.names, state.data.languages.texts};
   reply.users = users;
   for (UserData& u : reply.users) u.password.clear();
   MarkRecordings(recorders, [&](const std::string& serial, int channel) {
     return RecordingInProgress(state, serial, channel);
   });
-  if (state.settings.general.numberMode == 3) AddLineCalls(state, recorders.lines);
+  if (state.data.settings.general.numberMode == 3) AddLineCalls(state, recorders.lines);
   reply.lines = std::move(recorders.lines);
-  reply.general = state.settings.general;
-  reply.fmt1 = HeldFormat(state.settings.fmt1, CodecList::kList1);
-  reply.fmt2 = HeldFormat(state.settings.fmt2, CodecList::kList2);
-  reply.codecs1 = OfferedCodecs(*state.codecList1);
-  reply.codecs2 = OfferedCodecs(*state.codecList2);
+  reply.general = state.data.settings.general;
+  reply.fmt1 = HeldFormat(state.data.settings.fmt1, CodecList::kList1);
+  reply.fmt2 = HeldFormat(state.data.settings.fmt2, CodecList::kList2);
+  reply.codecs1 = OfferedCodecs(*state.data.codecList1);
+  reply.codecs2 = OfferedCodecs(*state.data.codecList2);
   reply.va = std::move(recorders.va);
   reply.vb = std::move(recorders.vb);
   reply.vc = std::move(recorders.vc);
   // Registered before the reply goes out, so that no push made meanwhile misses it; the
   // account first, so that no request of another one is taken as this console's meanwhile.
-  state.localLogins.Record(peer, owner);
-  return state.consoles.Register(peer, userName);
+  state.consoles.localLogins.Record(peer, owner);
+  return state.consoles.list.Register(peer, userName);
 }
 
 }  // namespace
 
 const std::string& DummySlot(ServerState& state) {
-  std::call_once(state.dummySlotMade, [&] {
-    state.dummySlot = HashPassword("no user of this name", state.passwordLimits);
+  std::call_once(state.data.dummySlotMade, [&] {
+    state.data.dummySlot = HashPassword("no user of this name", state.data.passwordLimits);
   });
-  return state.dummySlot;
+  return state.data.dummySlot;
 }
 
 std::optional<size_t> FindLoginUser(const std::vector<UserData>& users, const std::string& name,
@@ -143,7 +143,7 @@ std::optional<size_t> FindLoginUser(const std::vector<UserData>& users, const st
 void ServeLogin(RequestContext& request, const LoginRequest& login) {
   ServerState& state = request.state;
   const LoginThrottle::Millis delay =
-      state.loginThrottle.DelayFor(request.peer, state.clock->Monotonic());
+      state.data.loginThrottle.DelayFor(request.peer, state.clock->Monotonic());
   if (delay.count() > 0) state.clock->SleepFor(delay);
   const Candidates candidates = CopyCandidates(state, login.userName);
   if (!candidates.anyUser) return RefuseTry(request, login);
@@ -177,7 +177,7 @@ void ServeLogin(RequestContext& request, const LoginRequest& login) {
   try {
     Send(request.connection, reply);
   } catch (...) {
-    state.consoles.Remove(request.peer);
+    state.consoles.list.Remove(request.peer);
     throw;
   }
 }

@@ -8,12 +8,12 @@ namespace sn::server {
 
 void AddLineCalls(ServerState& state, std::vector<LineStatusRecord>& lines) {
   for (LineStatusRecord& line : lines) line.call.reset();
-  std::unique_lock lock(state.lineTableLock, CtiThread::kLockWait);
+  std::unique_lock lock(state.lines.lock, CtiThread::kLockWait);
   if (!lock.owns_lock()) {
     state.log.Write("Таблица линий CTI занята: линии переданы без звонков");
     return;
   }
-  for (LineStatusRecord& line : lines) line.call = state.ctiLines.CallOfLine(line.lineName);
+  for (LineStatusRecord& line : lines) line.call = state.lines.table.CallOfLine(line.lineName);
 }
 
 }  // namespace sn::server

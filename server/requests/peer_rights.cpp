@@ -20,8 +20,8 @@ bool Holds(const UserData& user, Right right) {
 }
 
 std::optional<size_t> FindActive(ServerState& state, const std::string& name, Right right) {
-  std::lock_guard lock(state.dataLock);
-  const auto& users = state.settings.users;
+  std::lock_guard lock(state.data.dataLock);
+  const auto& users = state.data.settings.users;
   for (size_t i = 0; i < users.size(); ++i) {
     if (users[i].name != name) continue;
     if (!users[i].active) return std::nullopt;
@@ -34,21 +34,22 @@ std::optional<size_t> FindActive(ServerState& state, const std::string& name, Ri
 }  // namespace
 
 std::optional<size_t> ActivePeerUser(ServerState& state, const std::string& peer) {
-  const std::optional<std::string> name = state.consoles.FindUser(peer);
+  const std::optional<std::string> name = state.consoles.list.FindUser(peer);
   if (!name) return std::nullopt;
   return FindActive(state, *name, Right::kNone);
 }
 
 PeerOwner OwnerOfPeer(const ServerState& state, const TcpStream& connection) {
-  return state.peerOwners ? state.peerOwners->OwnerOf(connection.fd()) : PeerOwner{};
+  return state.consoles.peerOwners ? state.consoles.peerOwners->OwnerOf(connection.fd())
+                                   : PeerOwner{};
 }
 
 bool LocalIdentityHolds(ServerState& state, const TcpStream& connection, const std::string& peer) {
-  return state.localLogins.Admits(peer, OwnerOfPeer(state, connection));
+  return state.consoles.localLogins.Admits(peer, OwnerOfPeer(state, connection));
 }
 
 bool CheckPeerRight(ServerState& state, const std::string& peer, Right right) {
-  const std::optional<std::string> name = state.consoles.FindUser(peer);
+  const std::optional<std::string> name = state.consoles.list.FindUser(peer);
   if (!name) return false;
   return FindActive(state, *name, right).has_value();
 }

@@ -86,7 +86,7 @@ TcpServer::Classifier ListenerClassifier(ServerState& state, const RequestTimeou
     const std::string text = FieldBytesToText(std::span<const char>(head.data(), head.size()));
     const char letter = text.empty() ? '\0' : text[0];
     TcpServer::Policy policy = PolicyOfLetter(letter, t);
-    const bool registered = state.consoles.FindUser(peer).has_value();
+    const bool registered = state.consoles.list.FindUser(peer).has_value();
     policy.reserved = registered || (letter == 'w' && IsLoopback(peer));
     const std::optional<RequestRule> rule = RuleOf(letter);
     if (rule && (registered || rule->admission != Admission::kRegistered))

@@ -43,12 +43,12 @@ void Apply(ServerState& state, const SaveSettingsRequest& m) {
     state.log.Write("Параметры запуска не записаны: " + error);
 
   {
-    std::lock_guard lock(state.dataLock);
-    const bool wasCti = state.settings.general.numberMode == 3;
-    state.settings.general = m.general;
-    TakeConsoleFields(state.settings.fmt1, m.fmt1, CodecList::kList1);
-    TakeConsoleFields(state.settings.fmt2, m.fmt2, CodecList::kList2);
-    state.settingsFile.Save(state.settings);  // a failure is logged there
+    std::lock_guard lock(state.data.dataLock);
+    const bool wasCti = state.data.settings.general.numberMode == 3;
+    state.data.settings.general = m.general;
+    TakeConsoleFields(state.data.settings.fmt1, m.fmt1, CodecList::kList1);
+    TakeConsoleFields(state.data.settings.fmt2, m.fmt2, CodecList::kList2);
+    state.data.settingsFile.Save(state.data.settings);  // a failure is logged there
     const bool isCti = m.general.numberMode == 3;
     if (wasCti != isCti && state.switchCti) state.switchCti(isCti);
   }

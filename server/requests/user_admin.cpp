@@ -19,10 +19,11 @@ std::vector<UserData>::iterator FirstNamed(std::vector<UserData>& users, const s
 // refused, as the file is rewritten after every administration request.
 void ChangeUsers(ServerState& state, const char* what,
                  const std::function<bool(std::vector<UserData>&, std::string&)>& change) {
-  std::lock_guard lock(state.dataLock);
+  std::lock_guard lock(state.data.dataLock);
   std::string why;
-  const bool changed = change(state.settings.users, why);
-  state.settingsFile.Save(state.settings);  // a failure is logged there; memory keeps the change
+  const bool changed = change(state.data.settings.users, why);
+  state.data.settingsFile.Save(
+      state.data.settings);  // a failure is logged there; memory keeps the change
   if (!changed) throw RequestFailure(std::string(what) + ": " + why);
 }
 
@@ -39,7 +40,7 @@ void AddReader(Dispatcher& dispatcher, void (*act)(ServerState&, const M&)) {
 
 void ServeChangePassword(ServerState& state, const ChangePasswordRequest& m) {
   // Hashed before dataLock is taken: the hash is slow on purpose.
-  const std::string slot = HashPassword(m.newPassword, state.passwordLimits);
+  const std::string slot = HashPassword(m.newPassword, state.data.passwordLimits);
   ChangeUsers(state, "Смена пароля", [&](std::vector<UserData>& users, std::string& why) {
     return ChangePassword(users, m.name, slot, why);
   });
@@ -47,7 +48,7 @@ void ServeChangePassword(ServerState& state, const ChangePasswordRequest& m) {
 
 void ServeAddUser(ServerState& state, const AddUserRequest& m) {
   UserData user = m.user;
-  user.password = HashPassword(m.user.password, state.passwordLimits);
+  user.password = HashPassword(m.user.password, state.data.passwordLimits);
   ChangeUsers(
       state, "Добавление пользователя",
       [&](std::vector<UserData>& users, std::string& why) { return AddUser(users, user, why); });

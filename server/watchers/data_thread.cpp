@@ -48,7 +48,7 @@ void DataThread::Watch(std::stop_token stop) {
 void DataThread::PushDeviceStatus() {
   const DeviceStatusPush push = ReadDeviceStatus(state_.paths.managerDir);
   if (IsEmpty(push)) return;
-  state_.pushes.Push(EncodeMessage(push));
+  state_.consoles.pushes.Push(EncodeMessage(push));
 }
 
 std::unique_ptr<ServerWorker> StartDataThread(ServerState& state) {

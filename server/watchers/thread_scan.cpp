@@ -63,7 +63,7 @@ void ThreadScan::Watch(std::stop_token stop) {
       return;
     }
     for (const FolderEvent& e : events) {
-      state_.spoolChanges.Publish(e);
+      state_.live.spoolChanges.Publish(e);
       try {
         Handle(e);
       } catch (const std::exception& error) {
@@ -84,14 +84,14 @@ void ThreadScan::Handle(const FolderEvent& event) {
     case SpoolEvent::Kind::kFinished: {
       const bool started = e.kind == SpoolEvent::Kind::kStarted;
       RecordingEventPush fields{e.serial, e.channel};
-      state_.pushes.Push(started ? EncodeMessage(RecordingStartedPush{fields})
-                                 : EncodeMessage(RecordingFinishedPush{fields}));
+      state_.consoles.pushes.Push(started ? EncodeMessage(RecordingStartedPush{fields})
+                                          : EncodeMessage(RecordingFinishedPush{fields}));
       if (const auto entry = EntryOf(e)) {
-        std::lock_guard lock(state_.dataLock);
+        std::lock_guard lock(state_.data.dataLock);
         if (started)
-          state_.activeRecordings.Add(*entry);
+          state_.data.activeRecordings.Add(*entry);
         else
-          state_.activeRecordings.Remove(*entry);
+          state_.data.activeRecordings.Remove(*entry);
       }
       firstScan_ = false;
       return;
@@ -101,8 +101,8 @@ void ThreadScan::Handle(const FolderEvent& event) {
       // appending its trailer to a finished call.
       if (firstScan_ && e.state == kStateRecording)
         if (const auto entry = EntryOf(e)) {
-          std::lock_guard lock(state_.dataLock);
-          state_.activeRecordings.Add(*entry);
+          std::lock_guard lock(state_.data.dataLock);
+          state_.data.activeRecordings.Add(*entry);
         }
       return;
     case SpoolEvent::Kind::kNotice:
@@ -124,8 +124,8 @@ void ThreadScan::Relist() {
     if (e && e->state == kStateRecording)
       if (const auto entry = EntryOf(*e)) recording.push_back(*entry);
   }
-  std::lock_guard lock(state_.dataLock);
-  state_.activeRecordings.Replace(std::move(recording));
+  std::lock_guard lock(state_.data.dataLock);
+  state_.data.activeRecordings.Replace(std::move(recording));
 }
 
 void ThreadScan::QueueNotice(const std::string& name) {
@@ -176,14 +176,14 @@ void ThreadScan::ReadNotices(std::stop_token stop) {
 void ThreadScan::PushNotice(const std::string& notice) {
   std::vector<CallScope> users;
   {
-    std::lock_guard lock(state_.dataLock);
-    users = CallScopesOf(state_.settings.users);
+    std::lock_guard lock(state_.data.dataLock);
+    users = CallScopesOf(state_.data.settings.users);
   }
   const std::string extensions = NoticeExtensions(notice);
-  state_.pushes.Push(EncodeMessage(NoticeToPush(notice)),
-                     [users = std::move(users), extensions](const std::string& userName) {
-                       return MaySeeCall(users, userName, extensions);
-                     });
+  state_.consoles.pushes.Push(EncodeMessage(NoticeToPush(notice)),
+                              [users = std::move(users), extensions](const std::string& userName) {
+                                return MaySeeCall(users, userName, extensions);
+                              });
 }
 
 std::unique_ptr<ServerWorker> StartThreadScan(ServerState& state) {

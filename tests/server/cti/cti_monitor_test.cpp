@@ -33,7 +33,7 @@ class CtiMonitor : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(rig_.Start(), ServerApp::StartResult::kStarted);
-    rig_.state().consoles.Register("127.0.0.2", "ivan");
+    rig_.state().consoles.list.Register("127.0.0.2", "ivan");
   }
   void Event(const std::string& kind, const std::array<std::string, 4>& fields) {
     std::string error;
@@ -91,7 +91,7 @@ TEST_F(CtiMonitor, EventFilesPushLineCallsAndFeedTheLogin) {
   monitor.Stop();
   std::vector<std::string> all = expected;
   all.push_back(Push("13", "888", "1301", true));
-  EXPECT_TRUE(rig_.state().pushes.WaitIdle(milliseconds(3000)));
+  EXPECT_TRUE(rig_.state().consoles.pushes.WaitIdle(milliseconds(3000)));
   EXPECT_EQ(console_.Received(), all);
 }
 
@@ -104,9 +104,9 @@ TEST_F(CtiMonitor, ALeaveRemovesTheRowInTheDcDialectToo) {
   ASSERT_TRUE(monitor.book().dcDialect());
   monitor.Apply({CtiEventKind::kCall, {"CO14", "8", "", "556"}});
   monitor.Apply({CtiEventKind::kCall, {"EXT104", "8", "104", ""}});
-  EXPECT_EQ(rig_.state().ctiLines.rows().size(), 1u);
+  EXPECT_EQ(rig_.state().lines.table.rows().size(), 1u);
   monitor.Apply({CtiEventKind::kLeave, {"CO12", "other", "x", "y"}});
-  EXPECT_TRUE(rig_.state().ctiLines.rows().empty());
+  EXPECT_TRUE(rig_.state().lines.table.rows().empty());
 }
 
 }  // namespace
@@ -146,8 +146,8 @@ class CtiModeSwitch : public testing::Test {
     m.fmt1 = {kFormatTagGsm610, 1, 8000, 1625, 65, 0, 0};
     m.fmt2 = {kFormatTagALaw, 2, 8000, 16000, 2, 8, 0};
     EXPECT_EQ(rig_.Request("127.0.0.3", EncodeMessage(m)), "");  // never answered
-    std::lock_guard lock(rig_.state().dataLock);
-    EXPECT_EQ(rig_.state().settings.general.numberMode, numberMode) << "the save was refused";
+    std::lock_guard lock(rig_.state().data.dataLock);
+    EXPECT_EQ(rig_.state().data.settings.general.numberMode, numberMode) << "the save was refused";
   }
   std::string folder() const { return rig_.root() + "SNHttpServer"; }
   std::string connector() const { return folder() + "/SNCti"; }

@@ -36,7 +36,7 @@ class DispatcherTest : public ::testing::Test {
                PushDelivery::Options{}),
         dispatcher_(state_),
         listener_(Listen(), [this](TcpStream& c) { dispatcher_.Serve(c); }) {
-    state_.settings = test::ServerRig::Users();
+    state_.data.settings = test::ServerRig::Users();
     AddBasicRequests(dispatcher_);
     dispatcher_.Add('b', [this](RequestContext& r) -> RequestAction {
       std::string text = ReceiveField(r.connection, 10);
@@ -48,11 +48,11 @@ class DispatcherTest : public ::testing::Test {
       SendField(r.connection, "D", 1);
     });
     listener_.Start();
-    state_.consoles.Register("127.0.0.3", "petr");
-    state_.consoles.Register("127.0.0.4", "olga");
-    state_.consoles.Register("127.0.0.5", "ivan");
-    state_.consoles.Register("127.0.0.6", "admin");
-    state_.consoles.Register("127.0.0.7", "gone");  // no such user
+    state_.consoles.list.Register("127.0.0.3", "petr");
+    state_.consoles.list.Register("127.0.0.4", "olga");
+    state_.consoles.list.Register("127.0.0.5", "ivan");
+    state_.consoles.list.Register("127.0.0.6", "admin");
+    state_.consoles.list.Register("127.0.0.7", "gone");  // no such user
   }
 
   static TcpServer::Options Listen() {
@@ -130,14 +130,14 @@ TEST_F(DispatcherTest, WatchdogIsAnsweredWithoutLoginWhateverItSends) {
 
 TEST_F(DispatcherTest, StopListenEndsOnlyTheSendersStream) {
   int stopped2 = 0, stopped5 = 0;
-  state_.listeners.Add({"127.0.0.2", [&] { ++stopped2; }});
-  state_.listeners.Add({"127.0.0.5", [&] { ++stopped5; }});
+  state_.live.listeners.Add({"127.0.0.2", [&] { ++stopped2; }});
+  state_.live.listeners.Add({"127.0.0.5", [&] { ++stopped5; }});
   EXPECT_EQ(Request("127.0.0.5", Command('s')), "1");
   EXPECT_EQ(stopped5, 1);
   EXPECT_EQ(stopped2, 0);
   // No record left for .5 (nothing to remove); .2 keeps its own (a second one is refused).
-  EXPECT_FALSE(state_.listeners.StopAndRemove("127.0.0.5"));
-  EXPECT_FALSE(state_.listeners.Add({"127.0.0.2", {}}));
+  EXPECT_FALSE(state_.live.listeners.StopAndRemove("127.0.0.5"));
+  EXPECT_FALSE(state_.live.listeners.Add({"127.0.0.2", {}}));
 }
 
 std::vector<std::string> LogLines(const std::string& path) {
