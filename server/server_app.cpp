@@ -88,16 +88,17 @@ ServerApp::StartResult ServerApp::Start() {
       state_->data.settings);  // a missing or damaged file is logged there
   LoadLanguages();
   try {
-    DummySlot(*state_);
+    DummySlot(state_->data);
   } catch (const std::exception&) {
     // No memory for the hash now: the first unknown name makes it.
   }
-  dispatcher_ = std::make_unique<Dispatcher>(*state_);
-  AddRequestHandlers(*dispatcher_);
+  dispatcher_ = std::make_unique<Dispatcher>(*state_, state_->data, state_->consoles);
+  AddRequestHandlers(*dispatcher_, *state_);
   workers_ = StartWatchers(*state_);
   StartCti();
 
-  TcpServer::Options listen = ListenerOptions(options_.listener, options_.timeouts, *state_);
+  TcpServer::Options listen =
+      ListenerOptions(options_.listener, options_.timeouts, state_->consoles);
   listen.port = options_.port;
   listener_ = std::make_unique<TcpServer>(
       listen, [this](TcpStream& connection) { dispatcher_->Serve(connection); });

@@ -6,8 +6,7 @@ namespace sn::server {
 
 ServerState::ServerState(Paths p, TextLog l, PasswordHashLimits limits,
                          PushDelivery::Options pushOptions)
-    : paths(std::move(p)),
-      log(std::move(l)),
+    : ServerCommon(std::move(p), std::move(l)),
       data(paths.managerDir, limits, &log),
       consoles(paths.managerDir, &log, pushOptions),
       live(paths.managerDir, &log,

@@ -17,9 +17,28 @@ namespace sn::server {
 
 class CtiMode;
 
-// What the data server's threads share: the paths, the log, the clock and the host, and
-// four parts that each own their data and their lock. A handler or thread is given only
-// the parts it uses. Locks, never nested the other way round:
+// What every part of the data server may read: where it lives, its log, its clock and the
+// host's settings. Handlers that need only these take this, not the whole state.
+struct ServerCommon {
+  struct Paths {
+    std::string installRoot;  // ends with "/"
+    std::string managerDir;   // `ManagerDir`, without a trailing "/"
+    std::string ownFolder;    // the folder of the SNHttp program, without a trailing "/"
+  };
+
+  ServerCommon(Paths p, TextLog l) : paths(std::move(p)), log(std::move(l)) {}
+
+  const Paths paths;
+  const TextLog log;
+  // Every wait of a request ("p" between its looks for the learned pair); tests set a fake.
+  Clock* clock = &SystemClock();
+  // The registry store, the service's start type and the autorun entry; null: none (tests).
+  std::unique_ptr<HostSettings> host;
+};
+
+// What the data server's threads share: the common part, and four parts that each own
+// their data and their lock. A handler or thread is given only the parts it uses. Locks, never
+// nested the other way round:
 //  - data.dataLock (`DataLock`, no time-out): the settings (the users among them), the
 //    settings file, the recordings in progress, the codec lists, and what call queries and
 //    record edits read; login takes the console list's lock and the CTI line lock inside
@@ -30,23 +49,10 @@ class CtiMode;
 //    sessions' registry takes it inside its own, never the other way round.
 // No lock is held while a socket is written or waited for: a reply is built under the lock
 // and written after it, pushes go through consoles.pushes from a snapshot.
-struct ServerState {
-  struct Paths {
-    std::string installRoot;  // ends with "/"
-    std::string managerDir;   // `ManagerDir`, without a trailing "/"
-    std::string ownFolder;    // the folder of the SNHttp program, without a trailing "/"
-  };
-
+struct ServerState : ServerCommon {
   ServerState(Paths paths, TextLog log, PasswordHashLimits limits,
               PushDelivery::Options pushOptions);
   ~ServerState();
-
-  const Paths paths;
-  const TextLog log;
-  // Every wait of a request ("p" between its looks for the learned pair); tests set a fake.
-  Clock* clock = &SystemClock();
-  // The registry store, the service's start type and the autorun entry; null: none (tests).
-  std::unique_ptr<HostSettings> host;
 
   SettingsStore data;
   ConsoleRegistry consoles;

@@ -51,7 +51,7 @@ class CtiMonitor : public testing::Test {
       r.lineName = n + std::string(16 - n.size(), ' ');
       lines.push_back(r);
     }
-    AddLineCalls(rig_.state(), lines);
+    AddLineCalls(rig_.state().lines, rig_.state().log, lines);
     return lines;
   }
 

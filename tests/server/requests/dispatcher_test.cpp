@@ -34,10 +34,10 @@ class DispatcherTest : public ::testing::Test {
       : state_({rig_.root(), rig_.managerDir(), rig_.root() + "SNHttpServer"},
                TextLog(rig_.managerDir() + "/SNService.log", 1), PasswordHashLimits::Minimum(),
                PushDelivery::Options{}),
-        dispatcher_(state_),
+        dispatcher_(state_, state_.data, state_.consoles),
         listener_(Listen(), [this](TcpStream& c) { dispatcher_.Serve(c); }) {
     state_.data.settings = test::ServerRig::Users();
-    AddBasicRequests(dispatcher_);
+    AddBasicRequests(dispatcher_, state_.consoles, state_.live);
     dispatcher_.Add('b', [this](RequestContext& r) -> RequestAction {
       std::string text = ReceiveField(r.connection, 10);
       Note("read b " + text);
@@ -200,7 +200,7 @@ TEST(DispatcherTableTest, OnlyTheRequestLettersTakeOneHandlerEach) {
   test::ServerRig rig;
   ServerState state({rig.root(), rig.managerDir(), ""}, TextLog(rig.managerDir() + "/x.log", 1),
                     PasswordHashLimits::Minimum(), PushDelivery::Options{});
-  Dispatcher d(state);
+  Dispatcher d(state, state.data, state.consoles);
   EXPECT_THROW(d.Add('t', [](RequestContext&) { return RequestAction{}; }), std::invalid_argument);
   EXPECT_THROW(d.AddHandler('A', [](RequestContext&) {}), std::invalid_argument);
   d.AddHandler('z', [](RequestContext&) {});
