@@ -58,7 +58,8 @@ ServerApp::ServerApp(Options options) : options_(std::move(options)) {
       ServiceLog(managerDir_), options_.limits, options_.pushes);
   state_->consoles.peerOwners = options_.peerOwners ? options_.peerOwners : &ownPeerOwners_;
   Processes& processes = options_.processes ? *options_.processes : SystemProcesses();
-  state_->cti = std::make_unique<CtiMode>(*state_, processes);
+  state_->cti = std::make_unique<CtiMode>(
+      *state_, [state = state_.get()] { return StartCtiMonitor(*state); }, processes);
   state_->switchCti = [this](bool ctiMode) {
     state_->cti->Apply(ctiMode ? CtiMode::kCtiNumberMode : 0);
   };

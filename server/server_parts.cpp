@@ -40,7 +40,7 @@ std::vector<std::unique_ptr<ServerWorker>> StartWatchers(ServerState& state) {
 }
 
 std::unique_ptr<ServerWorker> StartCtiMonitor(ServerState& state) {
-  auto monitor = std::make_unique<CtiThread>(state);
+  auto monitor = std::make_unique<CtiThread>(state, state.lines, state.consoles.pushes);
   monitor->Start();
   return monitor;
 }

@@ -62,7 +62,7 @@ class CtiMonitor : public testing::Test {
 // The event files of a trunk's and two extensions' calls: pushes "c" as the lines change,
 // the login's records carry the calls, and a "del" ends the trunk's.
 TEST_F(CtiMonitor, EventFilesPushLineCallsAndFeedTheLogin) {
-  CtiThread monitor(rig_.state());
+  CtiThread monitor(rig_.state(), rig_.state().lines, rig_.state().consoles.pushes);
   monitor.Start();
   Event("cal", {"EXT101", "7", "101", ""});
   Event("cal", {"CO12", "7", "", "5551234"});  // extension 101 dials out on trunk 12
@@ -97,7 +97,7 @@ TEST_F(CtiMonitor, EventFilesPushLineCallsAndFeedTheLogin) {
 
 // In the "DC" dialect no row is added, but a "del" still removes its party's first row.
 TEST_F(CtiMonitor, ALeaveRemovesTheRowInTheDcDialectToo) {
-  CtiThread monitor(rig_.state());
+  CtiThread monitor(rig_.state(), rig_.state().lines, rig_.state().consoles.pushes);
   monitor.Apply({CtiEventKind::kCall, {"EXT101", "7", "101", ""}});
   monitor.Apply({CtiEventKind::kCall, {"CO12", "7", "", "555"}});
   monitor.Apply({CtiEventKind::kCall, {"DCS00001 3", "7", "", ""}});

@@ -155,8 +155,10 @@ TEST(ThreadScanTest, StartsAndFinishesPushAndKeepTheRecordingsInProgress) {
   ConsoleListener console("127.0.0.2", rig.port);
   rig.state.consoles.list.Register("127.0.0.2", "admin");
   auto* watcher = new FakeFolderWatcher;
-  ThreadScan scan(rig.state, std::unique_ptr<FolderWatcher>(watcher),
-                  std::make_unique<InProcessLock>(), SystemClock(), {});
+  ThreadScan scan(
+      {rig.state, rig.state.data, rig.state.consoles.pushes, rig.state.live.spoolChanges},
+      std::unique_ptr<FolderWatcher>(watcher), std::make_unique<InProcessLock>(), SystemClock(),
+      {});
   using E = ActiveRecordings::Entry;
   EXPECT_EQ(rig.Active(), (std::vector<E>{{va, 2}}));
 
