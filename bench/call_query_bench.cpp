@@ -248,10 +248,10 @@ std::vector<double> LoginLatencies(sn::server::ServerState& state, const std::at
   for (int i = 0; running || i < atLeast; ++i) {
     const auto start = Steady::now();
     {
-      std::lock_guard lock(state.dataLock);
-      benchmark::DoNotOptimize(sn::server::ScopeOfUser(state.settings.users, "restricted"));
+      std::lock_guard lock(state.data.dataLock);
+      benchmark::DoNotOptimize(sn::server::ScopeOfUser(state.data.settings.users, "restricted"));
     }
-    state.consoles.Register("127.0.0.9", "restricted");
+    state.consoles.list.Register("127.0.0.9", "restricted");
     us.push_back(std::chrono::duration<double, std::micro>(Steady::now() - start).count());
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
@@ -273,7 +273,7 @@ void BM_CallQueryDatabaseMode(benchmark::State& bench) {
   }
   const bool year = bench.range(0) == 1;
   const char* user = bench.range(1) == 0 ? "admin" : "restricted";
-  rig.state().consoles.Register("127.0.0.1", user);
+  rig.state().consoles.list.Register("127.0.0.1", user);
   sn::QueryCallsRequest request{year ? "01.01.2025" : "01.02.2025",
                                 "00:00:00",
                                 year ? "31.12.2025" : "28.02.2025",

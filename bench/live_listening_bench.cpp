@@ -145,7 +145,7 @@ Run RunOnce(benchmark::State& state) {
   o.listener.address = "127.0.0.1";
   sn::server::ServerApp server(o);
   server.Start();
-  server.state().live.Listen("127.0.0.1", {kSerial, "1"});
+  server.state().live.listening.Listen("127.0.0.1", {kSerial, "1"});
 
   // When the reader's flushes reach the spool, by size.
   std::mutex mu;

@@ -110,7 +110,7 @@ void BM_SlowLinkDownload(benchmark::State& state) {
     state.SkipWithError("the data server did not start");
     return;
   }
-  server.state().consoles.Register("127.0.0.1", "admin");
+  server.state().consoles.list.Register("127.0.0.1", "admin");
   SlowLink link(server.port(), rate);
   const std::string path = root + "/got.wav";
 

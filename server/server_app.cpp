@@ -56,9 +56,10 @@ ServerApp::ServerApp(Options options) : options_(std::move(options)) {
   state_ = std::make_unique<ServerState>(
       ServerState::Paths{options_.installRoot, managerDir_, options_.ownFolder},
       ServiceLog(managerDir_), options_.limits, options_.pushes);
-  state_->peerOwners = options_.peerOwners ? options_.peerOwners : &ownPeerOwners_;
+  state_->consoles.peerOwners = options_.peerOwners ? options_.peerOwners : &ownPeerOwners_;
   Processes& processes = options_.processes ? *options_.processes : SystemProcesses();
-  state_->cti = std::make_unique<CtiMode>(*state_, processes);
+  state_->cti = std::make_unique<CtiMode>(
+      *state_, [state = state_.get()] { return StartCtiMonitor(*state); }, processes);
   state_->switchCti = [this](bool ctiMode) {
     state_->cti->Apply(ctiMode ? CtiMode::kCtiNumberMode : 0);
   };
@@ -84,19 +85,21 @@ ServerApp::StartResult ServerApp::Start() {
     return StartResult::kAlreadyRunning;
   }
   RestoreConsoles();
-  state_->settingsFile.Load(state_->settings);  // a missing or damaged file is logged there
+  state_->data.settingsFile.Load(
+      state_->data.settings);  // a missing or damaged file is logged there
   LoadLanguages();
   try {
-    DummySlot(*state_);
+    DummySlot(state_->data);
   } catch (const std::exception&) {
     // No memory for the hash now: the first unknown name makes it.
   }
-  dispatcher_ = std::make_unique<Dispatcher>(*state_);
-  AddRequestHandlers(*dispatcher_);
+  dispatcher_ = std::make_unique<Dispatcher>(*state_, state_->data, state_->consoles);
+  AddRequestHandlers(*dispatcher_, *state_);
   workers_ = StartWatchers(*state_);
   StartCti();
 
-  TcpServer::Options listen = ListenerOptions(options_.listener, options_.timeouts, *state_);
+  TcpServer::Options listen =
+      ListenerOptions(options_.listener, options_.timeouts, state_->consoles);
   listen.port = options_.port;
   listener_ = std::make_unique<TcpServer>(
       listen, [this](TcpStream& connection) { dispatcher_->Serve(connection); });
@@ -112,7 +115,7 @@ ServerApp::StartResult ServerApp::Start() {
 
 void ServerApp::RestoreConsoles() {
   const std::string marker = managerDir_ + "/" + kRestartMarker;
-  const std::string ondata = state_->consoles.path();
+  const std::string ondata = state_->consoles.list.path();
   if (!Exists(marker)) {
     // A list left from a run that ended without the watchdog's marker is stale.
     ::unlink(ondata.c_str());
@@ -122,7 +125,7 @@ void ServerApp::RestoreConsoles() {
     std::optional<std::vector<ConsoleEntry>> entries = DecodeConsoleList(*bytes);
     if (!entries)
       state_->log.Write("Файл " + ondata + " повреждён: список консолей не восстановлен");
-    state_->consoles.Restore(entries.value_or(std::vector<ConsoleEntry>{}));
+    state_->consoles.list.Restore(entries.value_or(std::vector<ConsoleEntry>{}));
   }
   ::unlink(marker.c_str());
 }
@@ -131,7 +134,7 @@ void ServerApp::LoadLanguages() {
   const std::string path = managerDir_ + "/Language.mdb";
   try {
     Database db = Database::Open(path);
-    state_->languages = ReadLanguageTable(db);
+    state_->data.languages = ReadLanguageTable(db);
   } catch (const std::exception& e) {
     state_->log.Write("Не удалось прочитать " + path + ": " + e.what());
   }
@@ -147,8 +150,8 @@ void ServerApp::StartCti() {
   }
   int32_t numberMode = 0;
   {
-    std::lock_guard lock(state_->dataLock);
-    numberMode = state_->settings.general.numberMode;
+    std::lock_guard lock(state_->data.dataLock);
+    numberMode = state_->data.settings.general.numberMode;
   }
   state_->cti->Apply(numberMode);
 }
@@ -160,10 +163,10 @@ pid_t ServerApp::ctiPid() const {
 void ServerApp::Stop() {
   if (listener_) listener_->Stop();
   listener_.reset();
-  state_->live.StopAll();
+  state_->live.listening.StopAll();
   state_->cti->EndMonitor();
   workers_.clear();
-  state_->pushes.Stop();
+  state_->consoles.pushes.Stop();
 }
 
 int ServerApp::Run(std::stop_token stop) {

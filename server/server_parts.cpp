@@ -17,17 +17,19 @@
 
 namespace sn::server {
 
-void AddRequestHandlers(Dispatcher& dispatcher) {
-  AddBasicRequests(dispatcher);
-  AddLogin(dispatcher);
-  AddUserAdministration(dispatcher);
-  AddSaveSettings(dispatcher);
-  AddDeviceConfiguration(dispatcher);
-  dispatcher.Add(QueryCallsRequest::kLetter, ReadCallQuery);
-  AddLiveRequests(dispatcher);
-  AddRecordOperations(dispatcher);
-  dispatcher.Add(LearnIdlePatternRequest::kLetter, ReadLearnIdlePattern);
-  dispatcher.Add(StatisticsRequest::kLetter, ReadStatistics);
+void AddRequestHandlers(Dispatcher& dispatcher, ServerState& state) {
+  const CallParts calls{state, state.data, state.consoles};
+  AddBasicRequests(dispatcher, state.consoles, state.live);
+  AddLogin(dispatcher, {state, state.data, state.consoles, state.lines});
+  AddUserAdministration(dispatcher, state.data);
+  AddSaveSettings(dispatcher, {state, state.data, state.switchCti});
+  AddDeviceConfiguration(dispatcher, state.paths.managerDir);
+  dispatcher.Add(QueryCallsRequest::kLetter, ReadCallQuery, calls);
+  AddLiveRequests(dispatcher, state.live.listening);
+  AddRecordOperations(dispatcher, calls);
+  dispatcher.Add(LearnIdlePatternRequest::kLetter, ReadLearnIdlePattern,
+                 LearningParts{state, state.consoles.learning});
+  dispatcher.Add(StatisticsRequest::kLetter, ReadStatistics, calls);
 }
 
 std::vector<std::unique_ptr<ServerWorker>> StartWatchers(ServerState& state) {
@@ -38,7 +40,7 @@ std::vector<std::unique_ptr<ServerWorker>> StartWatchers(ServerState& state) {
 }
 
 std::unique_ptr<ServerWorker> StartCtiMonitor(ServerState& state) {
-  auto monitor = std::make_unique<CtiThread>(state);
+  auto monitor = std::make_unique<CtiThread>(state, state.lines, state.consoles.pushes);
   monitor->Start();
   return monitor;
 }

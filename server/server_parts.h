@@ -15,8 +15,8 @@ class ServerWorker {
 };
 
 // The parts later requests and threads plug into; the start-up calls them in its order.
-// Every request handler is registered here.
-void AddRequestHandlers(Dispatcher& dispatcher);
+// Every request handler is registered here, each given only the parts of `state` it uses.
+void AddRequestHandlers(Dispatcher& dispatcher, ServerState& state);
 // The watchers, started after the settings and languages are loaded.
 std::vector<std::unique_ptr<ServerWorker>> StartWatchers(ServerState& state);
 // The CTI line monitor, started; CtiMode keeps it while numberMode is 3. Called with dataLock

@@ -6,13 +6,10 @@ namespace sn::server {
 
 ServerState::ServerState(Paths p, TextLog l, PasswordHashLimits limits,
                          PushDelivery::Options pushOptions)
-    : paths(std::move(p)),
-      log(std::move(l)),
-      settingsFile(paths.managerDir + "/" + kSettingsFileName, limits, &log),
-      passwordLimits(limits),
-      consoles(paths.managerDir + "/" + kConsoleListFileName, &log),
-      pushes(consoles, &log, pushOptions),
-      live(listeners, spoolChanges, paths.managerDir + "/TempData", &log,
+    : ServerCommon(std::move(p), std::move(l)),
+      data(paths.managerDir, limits, &log),
+      consoles(paths.managerDir, &log, pushOptions),
+      live(paths.managerDir, &log,
            {pushOptions.port, pushOptions.connectTimeout, pushOptions.writeTimeout}) {}
 
 ServerState::~ServerState() = default;

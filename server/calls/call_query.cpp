@@ -15,17 +15,17 @@ namespace sn::server {
 
 namespace {
 
-void Answer(ServerState& state, const std::string& peer, const CallQuery& query) {
-  const std::optional<Requester> requester = CopyRequester(state, peer);
+void Answer(const CallParts& parts, const std::string& peer, const CallQuery& query) {
+  const std::optional<Requester> requester = CopyRequester(parts.data, parts.consoles, peer);
   if (!requester) return;  // a console that is not logged in is never connected to
   BackConnection back =
-      BackConnection::Open(peer, state.pushes.options().port, QueryResultsPush::kLetter);
+      BackConnection::Open(peer, parts.consoles.pushes.options().port, QueryResultsPush::kLetter);
   const bool fromDatabase = requester->settings.useDb;
   FieldWriter mode;
   WriteQueryMode(mode, fromDatabase);
   SendFields(back, mode);
   if (!fromDatabase) {
-    SendStoreScanAnswer(state, query, *requester, back);
+    SendStoreScanAnswer(parts.common, query, *requester, back);
   } else if (requester->scope.seesNothing) {
     SendEmptyDatabaseAnswer(back);
   } else {
@@ -33,9 +33,9 @@ void Answer(ServerState& state, const std::string& peer, const CallQuery& query)
       SendDatabaseAnswer(requester->settings.dbFolder + "/" + kCallsDatabaseName, query,
                          requester->scope, back);
     } catch (const DatabaseError& e) {
-      state.log.Write("Запрос звонков от " + peer + " прерван: " + e.what());
+      parts.common.log.Write("Запрос звонков от " + peer + " прерван: " + e.what());
     } catch (const BadCallRow& e) {
-      state.log.Write("Запрос звонков от " + peer + " прерван: " + e.what());
+      parts.common.log.Write("Запрос звонков от " + peer + " прерван: " + e.what());
     }
   }
   back.Close();
@@ -43,12 +43,12 @@ void Answer(ServerState& state, const std::string& peer, const CallQuery& query)
 
 }  // namespace
 
-RequestAction ReadCallQuery(RequestContext& request) {
+RequestAction ReadCallQuery(RequestContext& request, const CallParts& parts) {
   const Decoded<QueryCallsRequest> fields = Receive<QueryCallsRequest>(request.connection);
   ThrowUnlessRead(fields);
   std::optional<CallQuery> query = ParseCallQuery(*fields);
   if (!query) throw RequestFailure("неверные условия запроса");
-  return [query = std::move(*query)](RequestContext& r) { Answer(r.state, r.peer, query); };
+  return [parts, query = std::move(*query)](RequestContext& r) { Answer(parts, r.peer, query); };
 }
 
 }  // namespace sn::server

@@ -1,4 +1,5 @@
 #pragma once
+#include "server/calls/requester.h"
 #include "server/requests/dispatcher.h"
 
 namespace sn::server {
@@ -8,6 +9,6 @@ namespace sn::server {
 // (CopyRequester), opens the back-connection to the console (BackConnection) and sends "f"
 // and the mode that `useDb` chooses, then the database answer or the store scan. Nothing is
 // sent on the request's own connection; no lock is held while the answer is sent.
-RequestAction ReadCallQuery(RequestContext& request);
+RequestAction ReadCallQuery(RequestContext& request, const CallParts& parts);
 
 }  // namespace sn::server

@@ -85,23 +85,23 @@ StatisticsReply CountStatistics(Database& db, const StatisticsPeriod& period, bo
   return reply;
 }
 
-RequestAction ReadStatistics(RequestContext& request) {
+RequestAction ReadStatistics(RequestContext& request, const CallParts& parts) {
   const Decoded<StatisticsRequest> fields = Receive<StatisticsRequest>(request.connection);
   ThrowUnlessRead(fields);
-  return [m = *fields](RequestContext& r) {
+  return [parts, m = *fields](RequestContext& r) {
     StatisticsReply reply;
     const std::optional<StatisticsPeriod> period = StatisticsPeriodOf(m);
-    const std::optional<Requester> requester = CopyRequester(r.state, r.peer);
+    const std::optional<Requester> requester = CopyRequester(parts.data, parts.consoles, r.peer);
     if (!requester) return;
     if (!period) {
-      r.state.log.Write("Статистика для " + r.peer + ": неверный период " + m.dateFrom + " - " +
-                        m.dateTo);
+      parts.common.log.Write("Статистика для " + r.peer + ": неверный период " + m.dateFrom +
+                             " - " + m.dateTo);
     } else {
       try {
         Database db = Database::OpenReadOnly(CallsDatabasePath(requester->settings));
         reply = CountStatistics(db, *period, m.perExtension, requester->scope);
       } catch (const std::exception& e) {
-        r.state.log.Write("Статистика для " + r.peer + " не получена: " + e.what());
+        parts.common.log.Write("Статистика для " + r.peer + " не получена: " + e.what());
         reply.rows.clear();
       }
     }

@@ -5,6 +5,7 @@
 #include "common/protocol/call_requests.h"
 #include "platform/database.h"
 #include "server/calls/call_scope.h"
+#include "server/calls/requester.h"
 #include "server/requests/dispatcher.h"
 
 namespace sn::server {
@@ -27,6 +28,6 @@ StatisticsReply CountStatistics(Database& db, const StatisticsPeriod& period, bo
 
 // "z": answers n and the rows; "0" for a malformed or inverted period, and, logged, for a
 // database that fails.
-RequestAction ReadStatistics(RequestContext& request);
+RequestAction ReadStatistics(RequestContext& request, const CallParts& parts);
 
 }  // namespace sn::server

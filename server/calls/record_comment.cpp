@@ -20,10 +20,10 @@ std::string RowComment(std::string text) {
   return text;
 }
 
-void SetComment(RequestContext& r, const SetCommentRequest& m) {
+void SetComment(RequestContext& r, const CallParts& parts, const SetCommentRequest& m) {
   const std::string rowComment = RowComment(m.comment);
   EditStoredCall(
-      r, KeyOfDateAndTime(m.line, m.date, m.time), "Комментарий",
+      r, parts, KeyOfDateAndTime(m.line, m.date, m.time), "Комментарий",
       [&](std::string_view trailer) {
         // Into the slot the store scan reads as this variant's comment, blank-padded or cut.
         const TrailerSlot slot = CommentSlotOf(TrailerVariantOf(trailer));
@@ -37,10 +37,10 @@ void SetComment(RequestContext& r, const SetCommentRequest& m) {
 
 }  // namespace
 
-RequestAction ReadSetComment(RequestContext& request) {
+RequestAction ReadSetComment(RequestContext& request, const CallParts& parts) {
   const Decoded<SetCommentRequest> fields = Receive<SetCommentRequest>(request.connection);
   ThrowUnlessRead(fields);
-  return [m = *fields](RequestContext& r) { SetComment(r, m); };
+  return [parts, m = *fields](RequestContext& r) { SetComment(r, parts, m); };
 }
 
 }  // namespace sn::server

@@ -16,11 +16,12 @@ namespace {
 
 // The calls of the batch that the requester may see; with the database in use their
 // rows go in one transaction, and a database failure deletes nothing of the batch.
-std::vector<StoredCallKey> DeleteRows(RequestContext& r, const Requester& requester,
+std::vector<StoredCallKey> DeleteRows(RequestContext& r, const CallParts& parts,
+                                      const Requester& requester,
                                       const std::vector<StoredCallKey>& keys, bool& failed) {
   std::vector<StoredCallKey> visible;
   const bool committed =
-      WithCallsDatabase(r.state, requester, r.peer, "Удаление записей", [&](Database& db) {
+      WithCallsDatabase(parts.common.log, requester, r.peer, "Удаление записей", [&](Database& db) {
         for (const StoredCallKey& key : keys) {
           const std::vector<StoredCallRow> rows = RowsOfStoredCall(db, key);
           if (!SeesRows(requester.scope, rows)) continue;
@@ -36,15 +37,16 @@ std::vector<StoredCallKey> DeleteRows(RequestContext& r, const Requester& reques
 
 // One batch under dataLock; false when the request must end here (the database failed or
 // the sender is no longer a console that may see calls).
-bool DeleteBatch(RequestContext& r, const std::vector<StoredCallKey>& keys) {
-  const std::optional<Requester> requester = CopyRequester(r.state, r.peer);
+bool DeleteBatch(RequestContext& r, const CallParts& parts,
+                 const std::vector<StoredCallKey>& keys) {
+  const std::optional<Requester> requester = CopyRequester(parts.data, parts.consoles, r.peer);
   if (!requester || requester->scope.seesNothing) return false;
   const std::string& recFolder = requester->settings.recFolder;
-  std::lock_guard lock(r.state.dataLock);
+  std::lock_guard lock(parts.data.dataLock);
   if (requester->settings.useDb) {
     bool failed = false;
     // Files go only after the rows' deletion is committed.
-    for (const StoredCallKey& key : DeleteRows(r, *requester, keys, failed))
+    for (const StoredCallKey& key : DeleteRows(r, parts, *requester, keys, failed))
       RemoveStoredFile(recFolder, key);
     return !failed;
   }
@@ -57,7 +59,7 @@ bool DeleteBatch(RequestContext& r, const std::vector<StoredCallKey>& keys) {
 // The keys come off the connection a batch at a time, so neither memory nor dataLock grows
 // with the count: other consoles get the lock between batches. A connection that ends
 // early ends the request; the batches before stay deleted.
-void DeleteInBatches(RequestContext& r, size_t count) {
+void DeleteInBatches(RequestContext& r, const CallParts& parts, size_t count) {
   StreamSource source(r.connection, count * kRecordKeySize);
   FieldReader reader(source);
   std::vector<StoredCallKey> batch;
@@ -71,7 +73,7 @@ void DeleteInBatches(RequestContext& r, size_t count) {
       batch.push_back(KeyOfRecord(key));
     }
     count -= n;
-    if (!DeleteBatch(r, batch)) return;
+    if (!DeleteBatch(r, parts, batch)) return;
   }
 }
 
@@ -88,16 +90,16 @@ void Discard(TcpStream& connection, size_t bytes) {
 
 }  // namespace
 
-RequestAction ReadDeleteRecords(RequestContext& request) {
+RequestAction ReadDeleteRecords(RequestContext& request, const CallParts& parts) {
   StreamSource source(request.connection);
   FieldReader reader(source);
   const size_t count = reader.Count(10, kRecordKeySize);  // a bad count ends the request
   // The right decides before any key is read: without it nothing of the keys is kept.
-  if (!CheckPeerRight(request.state, request.peer, Right::kDeleteRecords)) {
+  if (!CheckPeerRight(parts.data, parts.consoles, request.peer, Right::kDeleteRecords)) {
     Discard(request.connection, count * kRecordKeySize);
     return {};
   }
-  return [count](RequestContext& r) { DeleteInBatches(r, count); };
+  return [parts, count](RequestContext& r) { DeleteInBatches(r, parts, count); };
 }
 
 }  // namespace sn::server

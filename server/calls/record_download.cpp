@@ -13,7 +13,7 @@ namespace sn::server {
 namespace {
 
 // Whether a restricted user may see the call: its rows when the database is in use.
-bool MaySee(const ServerState& state, const Requester& requester, const std::string& peer,
+bool MaySee(const TextLog& log, const Requester& requester, const std::string& peer,
             const StoredCallKey& key, const UniqueFd& file) {
   if (requester.scope.unrestricted || !requester.settings.useDb)
     return SeesFile(requester.scope, file);
@@ -21,7 +21,7 @@ bool MaySee(const ServerState& state, const Requester& requester, const std::str
     Database db = Database::OpenReadOnly(CallsDatabasePath(requester.settings));
     return SeesRows(requester.scope, RowsOfStoredCall(db, key));
   } catch (const DatabaseError& e) {
-    state.log.Write("Выгрузка записи для " + peer + ": ошибка базы данных: " + e.what());
+    log.Write("Выгрузка записи для " + peer + ": ошибка базы данных: " + e.what());
     return false;
   }
 }
@@ -37,21 +37,21 @@ void SendFile(const UniqueFd& file, TcpStream& connection) {
   }
 }
 
-void Download(RequestContext& r, const StoredCallKey& key) {
-  const std::optional<Requester> requester = CopyRequester(r.state, r.peer);
+void Download(RequestContext& r, const CallParts& parts, const StoredCallKey& key) {
+  const std::optional<Requester> requester = CopyRequester(parts.data, parts.consoles, r.peer);
   if (!requester) return;
   const UniqueFd file = OpenStoredFile(requester->settings.recFolder, key, false);
-  if (!file.ok() || !MaySee(r.state, *requester, r.peer, key, file)) return;
+  if (!file.ok() || !MaySee(parts.common.log, *requester, r.peer, key, file)) return;
   SendFile(file, r.connection);
 }
 
 }  // namespace
 
-RequestAction ReadDownload(RequestContext& request) {
+RequestAction ReadDownload(RequestContext& request, const CallParts& parts) {
   const Decoded<DownloadRecordingRequest> fields =
       Receive<DownloadRecordingRequest>(request.connection);
   ThrowUnlessRead(fields);
-  return [key = KeyOfRecord(fields->key)](RequestContext& r) { Download(r, key); };
+  return [parts, key = KeyOfRecord(fields->key)](RequestContext& r) { Download(r, parts, key); };
 }
 
 }  // namespace sn::server

@@ -8,9 +8,9 @@
 namespace sn::server {
 namespace {
 
-void SetKeepFlag(RequestContext& r, const SetKeepFlagRequest& m) {
+void SetKeepFlag(RequestContext& r, const CallParts& parts, const SetKeepFlagRequest& m) {
   EditStoredCall(
-      r, KeyOfRecord(m.key), "Флаг хранения",
+      r, parts, KeyOfRecord(m.key), "Флаг хранения",
       [&](std::string_view) {
         return TrailerWrite{1, std::string(1, m.keep ? kKeepProtected : kKeepAllowDelete)};
       },
@@ -22,10 +22,10 @@ void SetKeepFlag(RequestContext& r, const SetKeepFlagRequest& m) {
 
 }  // namespace
 
-RequestAction ReadSetKeepFlag(RequestContext& request) {
+RequestAction ReadSetKeepFlag(RequestContext& request, const CallParts& parts) {
   const Decoded<SetKeepFlagRequest> fields = Receive<SetKeepFlagRequest>(request.connection);
   ThrowUnlessRead(fields);
-  return [m = *fields](RequestContext& r) { SetKeepFlag(r, m); };
+  return [parts, m = *fields](RequestContext& r) { SetKeepFlag(r, parts, m); };
 }
 
 }  // namespace sn::server

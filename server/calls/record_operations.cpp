@@ -4,11 +4,11 @@
 
 namespace sn::server {
 
-void AddRecordOperations(Dispatcher& dispatcher) {
-  dispatcher.Add(DownloadRecordingRequest::kLetter, ReadDownload);
-  dispatcher.Add(SetCommentRequest::kLetter, ReadSetComment);
-  dispatcher.Add(DeleteRecordsRequest::kLetter, ReadDeleteRecords);
-  dispatcher.Add(SetKeepFlagRequest::kLetter, ReadSetKeepFlag);
+void AddRecordOperations(Dispatcher& dispatcher, const CallParts& parts) {
+  dispatcher.Add(DownloadRecordingRequest::kLetter, ReadDownload, parts);
+  dispatcher.Add(SetCommentRequest::kLetter, ReadSetComment, parts);
+  dispatcher.Add(DeleteRecordsRequest::kLetter, ReadDeleteRecords, parts);
+  dispatcher.Add(SetKeepFlagRequest::kLetter, ReadSetKeepFlag, parts);
 }
 
 }  // namespace sn::server

@@ -40,19 +40,19 @@ StoreScanQuery ScanQueryOf(const CallQuery& query, const CallScope& scope) {
 
 }  // namespace
 
-void SendStoreScanAnswer(ServerState& state, const CallQuery& query, const Requester& requester,
-                         AnswerChannel& channel) {
+void SendStoreScanAnswer(const ServerCommon& common, const CallQuery& query,
+                         const Requester& requester, AnswerChannel& channel) {
   if (requester.scope.seesNothing) {
     FieldWriter w;
     WriteScanEnd(w);
     SendFields(channel, w);
     return;
   }
-  StoreMutexLock lock(MachineLocksFolder(state.paths.managerDir));
+  StoreMutexLock lock(MachineLocksFolder(common.paths.managerDir));
   const StoreScanOutcome outcome = SendStoreScan(
       requester.settings.recFolder, ScanQueryOf(query, requester.scope), lock, channel);
   if (outcome.lockFailed)
-    state.log.Write(
+    common.log.Write(
         "Запрос звонков без базы данных: хранилище не заблокировать (mutexconv), "
         "ответ неполный");
 }

@@ -8,7 +8,7 @@ namespace sn::server {
 
 // The call query's store scan mode (`useDb` off), everything after "f" and "n": batches of
 // scanned records, then "no".
-void SendStoreScanAnswer(ServerState& state, const CallQuery& query, const Requester& requester,
-                         AnswerChannel& channel);
+void SendStoreScanAnswer(const ServerCommon& common, const CallQuery& query,
+                         const Requester& requester, AnswerChannel& channel);
 
 }  // namespace sn::server

@@ -32,9 +32,8 @@ std::string CallsDatabasePath(const GeneralSettings& settings) {
   return settings.dbFolder + "/" + kCallsDatabaseName;
 }
 
-bool WithCallsDatabase(const ServerState& state, const Requester& requester,
-                       const std::string& peer, const char* what,
-                       const std::function<bool(Database&)>& work) {
+bool WithCallsDatabase(const TextLog& log, const Requester& requester, const std::string& peer,
+                       const char* what, const std::function<bool(Database&)>& work) {
   try {
     Database db = Database::Open(CallsDatabasePath(requester.settings));
     Transaction transaction(db);
@@ -42,7 +41,7 @@ bool WithCallsDatabase(const ServerState& state, const Requester& requester,
     transaction.Commit();
     return true;
   } catch (const DatabaseError& e) {
-    state.log.Write(std::string(what) + " от " + peer + ": ошибка базы данных: " + e.what());
+    log.Write(std::string(what) + " от " + peer + ": ошибка базы данных: " + e.what());
     return false;
   }
 }

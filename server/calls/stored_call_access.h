@@ -23,8 +23,7 @@ std::string CallsDatabasePath(const GeneralSettings& settings);
 // Runs `work` on the calls database for a request of `what`, inside one write transaction
 // that is committed when `work` returns true. A database failure is logged with the peer
 // and returns false; nothing of the transaction stays.
-bool WithCallsDatabase(const ServerState& state, const Requester& requester,
-                       const std::string& peer, const char* what,
-                       const std::function<bool(Database&)>& work);
+bool WithCallsDatabase(const TextLog& log, const Requester& requester, const std::string& peer,
+                       const char* what, const std::function<bool(Database&)>& work);
 
 }  // namespace sn::server

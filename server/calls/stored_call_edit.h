@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "server/calls/requester.h"
 #include "server/calls/stored_call_key.h"
 #include "server/calls/stored_call_rows.h"
 #include "server/calls/trailer_edit.h"
@@ -18,7 +19,7 @@ using RowsEditor = std::function<void(Database& db, const std::vector<StoredCall
 // are independent: a missing file still changes the rows, a failing database still changes
 // the file of a call the requester sees whole (a restricted user's calls are known only by
 // their rows).
-void EditStoredCall(RequestContext& request, const StoredCallKey& key, const char* what,
-                    const TrailerEditor& trailer, const RowsEditor& rows);
+void EditStoredCall(RequestContext& request, const CallParts& parts, const StoredCallKey& key,
+                    const char* what, const TrailerEditor& trailer, const RowsEditor& rows);
 
 }  // namespace sn::server

@@ -27,7 +27,7 @@ struct CtiLineRow {
 };
 
 // `CtiLineTable`: which lines are in a call, for the login's line records. Guarded by
-// ServerState::lineTableLock; the table itself takes no lock. One row per line identifier:
+// CtiLines::lock; the table itself takes no lock. One row per line identifier:
 // a line's notifications refresh its row and its "del" removes it. Rows without news for
 // CtiLegBook::kExpiry go, and the table holds at most kRowLimit rows (the stalest goes
 // first), so lost "del" events cannot make it grow without bound.

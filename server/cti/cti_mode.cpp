@@ -2,9 +2,10 @@
 
 namespace sn::server {
 
-CtiMode::CtiMode(ServerState& state, Processes& processes, Clock::Duration grace)
-    : state_(state),
-      connector_(processes, state.paths.installRoot, state.paths.ownFolder, state.log, grace) {}
+CtiMode::CtiMode(const ServerCommon& common, MonitorStart startMonitor, Processes& processes,
+                 Clock::Duration grace)
+    : startMonitor_(std::move(startMonitor)),
+      connector_(processes, common.paths.installRoot, common.paths.ownFolder, common.log, grace) {}
 
 CtiMode::~CtiMode() {
   EndMonitor();
@@ -15,7 +16,7 @@ void CtiMode::Apply(int32_t numberMode) {
   if (numberMode == kCtiNumberMode) {
     if (active_) return;
     active_ = true;
-    monitor_ = StartCtiMonitor(state_);
+    monitor_ = startMonitor_();
     connector_.Start();  // one left running from an earlier server goes first
     return;
   }

@@ -2,6 +2,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -19,7 +20,9 @@ class CtiMode {
  public:
   static constexpr int32_t kCtiNumberMode = 3;
 
-  CtiMode(ServerState& state, Processes& processes,
+  // `startMonitor` starts the line monitor (StartCtiMonitor); it must not take dataLock.
+  using MonitorStart = std::function<std::unique_ptr<ServerWorker>()>;
+  CtiMode(const ServerCommon& common, MonitorStart startMonitor, Processes& processes,
           Clock::Duration grace = std::chrono::seconds(5));
   // Ends the monitor; a connector still running is left to the service's stop, and the next
   // start of the server ends it before starting its own.
@@ -37,7 +40,7 @@ class CtiMode {
   pid_t connectorPid() const;
 
  private:
-  ServerState& state_;
+  const MonitorStart startMonitor_;
   mutable std::mutex mu_;
   std::unique_ptr<ServerWorker> monitor_;
   CtiConnector connector_;

@@ -6,10 +6,13 @@
 
 namespace sn::server {
 
-CtiThread::CtiThread(ServerState& state, Clock& clock)
-    : state_(state),
+CtiThread::CtiThread(const ServerCommon& common, CtiLines& lines, PushDelivery& pushes,
+                     Clock& clock)
+    : common_(common),
+      lines_(lines),
+      pushes_(pushes),
       book_(CtiReader::kLineMonitor, *this, clock),
-      events_(state.paths.ownFolder, clock, [this](const CtiEvent& e) { Apply(e); }) {}
+      events_(common.paths.ownFolder, clock, [this](const CtiEvent& e) { Apply(e); }) {}
 
 CtiThread::~CtiThread() {
   Stop();
@@ -31,24 +34,24 @@ void CtiThread::NotifyLineState(const CtiLineCall& call) {
   const bool otherLine = call.line.empty() || call.line[0] != 'E';
   bool push = otherLine;  // a trunk's notification is pushed even when the table is busy
   {
-    std::unique_lock lock(state_.lineTableLock, kLockWait);
+    std::unique_lock lock(lines_.lock, kLockWait);
     if (lock.owns_lock()) {
-      push = state_.ctiLines.Notify(call);
+      push = lines_.table.Notify(call);
     } else {
-      state_.log.Write("Таблица линий CTI занята: состояние линии " + call.line + " не записано");
+      common_.log.Write("Таблица линий CTI занята: состояние линии " + call.line + " не записано");
     }
   }
   // Never pushed under the table's lock: the delivery takes the console list's own.
-  if (push) state_.pushes.Push(EncodeMessage(LineCallPushOf(call)));
+  if (push) pushes_.Push(EncodeMessage(LineCallPushOf(call)));
 }
 
 void CtiThread::PartyLeft(const std::string& party) {
-  std::unique_lock lock(state_.lineTableLock, kLockWait);
+  std::unique_lock lock(lines_.lock, kLockWait);
   if (!lock.owns_lock()) {
-    state_.log.Write("Таблица линий CTI занята: строка линии " + party + " не удалена");
+    common_.log.Write("Таблица линий CTI занята: строка линии " + party + " не удалена");
     return;
   }
-  state_.ctiLines.Remove(party);
+  lines_.table.Remove(party);
 }
 
 }  // namespace sn::server

@@ -19,7 +19,8 @@ class CtiThread : public ServerWorker, private CtiLegSink {
   // `LineTableLock`'s longest wait.
   static constexpr std::chrono::milliseconds kLockWait{5000};
 
-  explicit CtiThread(ServerState& state, Clock& clock = SystemClock());
+  CtiThread(const ServerCommon& common, CtiLines& lines, PushDelivery& pushes,
+            Clock& clock = SystemClock());
   ~CtiThread() override;  // Stop()
 
   // Watches the folder on a thread of its own; `watcher` replaces the folder's own watch.
@@ -37,7 +38,9 @@ class CtiThread : public ServerWorker, private CtiLegSink {
   void RegisterCall(const CtiLineCall& call) override { NotifyLineState(call); }
   void PartyLeft(const std::string& party) override;
 
-  ServerState& state_;
+  const ServerCommon& common_;
+  CtiLines& lines_;
+  PushDelivery& pushes_;
   CtiLegBook book_;
   CtiEventFolder events_;  // last: its thread ends before the rest goes
 };

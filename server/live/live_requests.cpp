@@ -8,7 +8,7 @@
 namespace sn::server {
 namespace {
 
-RequestAction ReadListen(RequestContext& request) {
+RequestAction ReadListen(RequestContext& request, LiveListening& live) {
   const Decoded<ListenRequest> listen = Receive<ListenRequest>(request.connection);
   ThrowUnlessRead(listen);
   ListenTarget target{listen->serial, listen->line};
@@ -16,13 +16,14 @@ RequestAction ReadListen(RequestContext& request) {
     // A serial no recorder can have names no recording: nothing to listen to.
     throw RequestFailure("Прослушивание отклонено: неверный серийный номер " + target.serial);
   }
-  return [target](RequestContext& r) { r.state.live.Listen(r.peer, target); };
+  return [&live, target](RequestContext& r) { live.Listen(r.peer, target); };
 }
 
 }  // namespace
 
-void AddLiveRequests(Dispatcher& dispatcher) {
-  dispatcher.Add(ListenRequest::kLetter, ReadListen);
+void AddLiveRequests(Dispatcher& dispatcher, LiveListening& live) {
+  dispatcher.Add(ListenRequest::kLetter,
+                 [&live](RequestContext& request) { return ReadListen(request, live); });
 }
 
 }  // namespace sn::server

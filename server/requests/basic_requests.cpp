@@ -29,21 +29,24 @@ void ServeWatchdog(RequestContext& request) {
   Reply(request.connection, WatchdogAnswer{kWatchdogSecondAnswer});
 }
 
-void ServeStopListen(RequestContext& request) {
-  request.state.listeners.StopAndRemove(request.peer);
+void ServeStopListen(RequestContext& request, LiveParts& live) {
+  live.listeners.StopAndRemove(request.peer);
   Reply(request.connection, StopListenReply{});
 }
 
-void ServeConsoleLeave(RequestContext& request) {
-  request.state.consoles.Remove(request.peer);
+void ServeConsoleLeave(RequestContext& request, ConsoleRegistry& consoles, LiveParts& live) {
+  consoles.list.Remove(request.peer);
   // A console that leaves listens no more.
-  request.state.listeners.StopAndRemove(request.peer);
+  live.listeners.StopAndRemove(request.peer);
 }
 
-void AddBasicRequests(Dispatcher& dispatcher) {
+void AddBasicRequests(Dispatcher& dispatcher, ConsoleRegistry& consoles, LiveParts& live) {
   dispatcher.AddHandler(WatchdogName::kLetter, ServeWatchdog);
-  dispatcher.AddHandler(StopListenRequest::kLetter, ServeStopListen);
-  dispatcher.AddHandler(ConsoleLeaveRequest::kLetter, ServeConsoleLeave);
+  dispatcher.AddHandler(StopListenRequest::kLetter,
+                        [&live](RequestContext& r) { ServeStopListen(r, live); });
+  dispatcher.AddHandler(ConsoleLeaveRequest::kLetter, [&consoles, &live](RequestContext& r) {
+    ServeConsoleLeave(r, consoles, live);
+  });
 }
 
 }  // namespace sn::server

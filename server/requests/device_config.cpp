@@ -27,16 +27,15 @@ void RenameFamily(const std::string& managerDir, Family family, const RenameBloc
 }
 
 template <class M>
-void AddReader(Dispatcher& dispatcher, const char* what,
+void AddReader(Dispatcher& dispatcher, const std::string& managerDir, const char* what,
                bool (*act)(const std::string&, const M&, std::string&)) {
-  dispatcher.Add(M::kLetter, [what, act](RequestContext& request) -> RequestAction {
+  dispatcher.Add(M::kLetter, [&managerDir, what, act](RequestContext& request) -> RequestAction {
     StreamSource source(request.connection);
     Decoded<M> message = Decode<M>(source);
     ThrowUnlessRead(message);
-    return [what, act, m = std::move(message.value())](RequestContext& r) {
+    return [&managerDir, what, act, m = std::move(message.value())](RequestContext&) {
       std::string why;
-      if (!act(r.state.paths.managerDir, m, why))
-        throw RequestFailure(std::string(what) + ": " + why);
+      if (!act(managerDir, m, why)) throw RequestFailure(std::string(what) + ": " + why);
     };
   });
 }
@@ -106,11 +105,11 @@ bool RemoveDevice(const std::string& managerDir, const RemoveDeviceRequest& m, s
   return true;
 }
 
-void AddDeviceConfiguration(Dispatcher& dispatcher) {
-  AddReader<SetDialModeRequest>(dispatcher, "Режим набора", SetDialMode);
-  AddReader<SetIdlePatternRequest>(dispatcher, "Уровни тишины", SetIdlePattern);
-  AddReader<RenameLinesRequest>(dispatcher, "Имена линий", RenameLines);
-  AddReader<RemoveDeviceRequest>(dispatcher, "Удаление устройства", RemoveDevice);
+void AddDeviceConfiguration(Dispatcher& dispatcher, const std::string& managerDir) {
+  AddReader<SetDialModeRequest>(dispatcher, managerDir, "Режим набора", SetDialMode);
+  AddReader<SetIdlePatternRequest>(dispatcher, managerDir, "Уровни тишины", SetIdlePattern);
+  AddReader<RenameLinesRequest>(dispatcher, managerDir, "Имена линий", RenameLines);
+  AddReader<RemoveDeviceRequest>(dispatcher, managerDir, "Удаление устройства", RemoveDevice);
 }
 
 }  // namespace sn::server

@@ -25,6 +25,6 @@ bool RemoveDevice(const std::string& managerDir, const RemoveDeviceRequest& m, s
 std::string StoredLineName(const std::string& name);
 
 // Registers "c", "k", "o" and "q".
-void AddDeviceConfiguration(Dispatcher& dispatcher);
+void AddDeviceConfiguration(Dispatcher& dispatcher, const std::string& managerDir);
 
 }  // namespace sn::server

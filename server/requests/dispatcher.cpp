@@ -33,7 +33,7 @@ void Dispatcher::AddHandler(char letter, RequestAction handler) {
 
 void Dispatcher::Refused(char letter, const std::string& peer, const std::string& reason) {
   if (letter == '\0') return;  // a connection that sent no letter made no request
-  failures_.Write(state_.clock->Monotonic(), letter, peer, reason);
+  failures_.Write(common_.clock->Monotonic(), letter, peer, reason);
 }
 
 void Dispatcher::Serve(TcpStream& connection) {
@@ -47,20 +47,22 @@ void Dispatcher::Serve(TcpStream& connection) {
     const size_t slot = static_cast<size_t>(letter - 'a');
     if (!rule || (!readers_[slot] && !handlers_[slot]))
       return Refused(letter, peer, "неизвестный запрос");
-    RequestContext context{connection, peer, state_};
+    RequestContext context{connection, peer};
     // Another local account's socket from a console's address is not that console.
-    if (rule->admission != Admission::kOpen && !LocalIdentityHolds(state_, connection, peer))
+    if (rule->admission != Admission::kOpen && !LocalIdentityHolds(consoles_, connection, peer))
       return Refused(letter, peer, "адрес не зарегистрирован для этой учётной записи");
-    if (rule->admission == Admission::kRegistered && !ActivePeerUser(state_, context.peer))
+    if (rule->admission == Admission::kRegistered &&
+        !ActivePeerUser(data_, consoles_, context.peer))
       return Refused(letter, peer, "адрес не зарегистрирован");  // nothing more is read
     if (handlers_[slot]) {
-      if (rule->right != Right::kNone && !CheckPeerRight(state_, context.peer, rule->right))
+      if (rule->right != Right::kNone &&
+          !CheckPeerRight(data_, consoles_, context.peer, rule->right))
         return Refused(letter, peer, "нет права");
       handlers_[slot](context);
       return;
     }
     const RequestAction action = readers_[slot](context);
-    if (rule->right != Right::kNone && !CheckPeerRight(state_, context.peer, rule->right))
+    if (rule->right != Right::kNone && !CheckPeerRight(data_, consoles_, context.peer, rule->right))
       return Refused(letter, peer, "нет права");
     if (action) action(context);
   } catch (const RequestFailure& e) {

@@ -10,11 +10,11 @@
 
 namespace sn::server {
 
-// One request on its own connection: the command field has been read.
+// One request on its own connection: the command field has been read. What else a handler
+// may touch, it is given at its registration, so that its signature names it.
 struct RequestContext {
   TcpStream& connection;
   const std::string peer;  // dotted IPv4 of the sender
-  ServerState& state;
 };
 
 // What an admitted request does, after every field was read.
@@ -32,11 +32,18 @@ using RequestReader = std::function<RequestAction(RequestContext&)>;
 // any other exception) ends without an answer and with one line in the log.
 class Dispatcher {
  public:
-  explicit Dispatcher(ServerState& state) : state_(state), failures_(state.log) {}
+  // Admission and rights read the console list and the users; refusals go to the log.
+  Dispatcher(ServerCommon& common, SettingsStore& data, ConsoleRegistry& consoles)
+      : common_(common), data_(data), consoles_(consoles), failures_(common.log) {}
 
   // Registers the handler of one of the 21 request letters (std::invalid_argument for any
   // other letter or a second registration).
   void Add(char letter, RequestReader reader);
+  // The same, for a reader that is given `parts` beside its request.
+  template <class Parts>
+  void Add(char letter, RequestAction (*reader)(RequestContext&, const Parts&), Parts parts) {
+    Add(letter, RequestReader([reader, parts](RequestContext& r) { return reader(r, parts); }));
+  }
   // For a request whose handler reads and acts in one go ("w", "s", "j"); its right, when
   // the rules name one, is checked before it runs.
   void AddHandler(char letter, RequestAction handler);
@@ -47,7 +54,9 @@ class Dispatcher {
  private:
   void Refused(char letter, const std::string& peer, const std::string& reason);
 
-  ServerState& state_;
+  ServerCommon& common_;
+  SettingsStore& data_;
+  ConsoleRegistry& consoles_;
   RequestFailureLog failures_;
   std::array<RequestReader, 26> readers_{};
   std::array<RequestAction, 26> handlers_{};

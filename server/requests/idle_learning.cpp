@@ -38,14 +38,14 @@ LearnIdlePatternReply LearnIdlePattern(const std::string& managerDir, const std:
   return {};
 }
 
-RequestAction ReadLearnIdlePattern(RequestContext& request) {
+RequestAction ReadLearnIdlePattern(RequestContext& request, const LearningParts& parts) {
   const Decoded<LearnIdlePatternRequest> fields =
       Receive<LearnIdlePatternRequest>(request.connection);
   ThrowUnlessRead(fields);
-  return [serial = fields->serial](RequestContext& r) {
+  return [parts, serial = fields->serial](RequestContext& r) {
     LearnIdlePatternReply reply;
-    if (const BusyScope busy(r.state.learning, r.peer); busy.entered())
-      reply = LearnIdlePattern(r.state.paths.managerDir, serial, *r.state.clock);
+    if (const BusyScope busy(parts.learning, r.peer); busy.entered())
+      reply = LearnIdlePattern(parts.common.paths.managerDir, serial, *parts.common.clock);
     Send(r.connection, reply);
   };
 }

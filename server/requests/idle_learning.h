@@ -3,7 +3,9 @@
 
 #include "common/protocol/call_requests.h"
 #include "platform/clock.h"
+#include "server/requests/busy_peers.h"
 #include "server/requests/dispatcher.h"
+#include "server/server_state.h"
 
 namespace sn::server {
 
@@ -22,6 +24,12 @@ LearnIdlePatternReply LearnIdlePattern(const std::string& managerDir, const std:
                                        Clock& clock, const LearnAttempts& attempts = {});
 
 // "p": one at a time per console; a second one meanwhile is answered 256, 256 at once.
-RequestAction ReadLearnIdlePattern(RequestContext& request);
+// What a learning waits on and marks: the manager's folder and the clock, and the consoles
+// with a learning running.
+struct LearningParts {
+  ServerCommon& common;
+  BusyPeers& learning;
+};
+RequestAction ReadLearnIdlePattern(RequestContext& request, const LearningParts& parts);
 
 }  // namespace sn::server

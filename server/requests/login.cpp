@@ -16,15 +16,13 @@ namespace {
 // Holds one of the capped password checks.
 class PasswordCheckSlot {
  public:
-  explicit PasswordCheckSlot(ServerState& state) : state_(state) {
-    state_.passwordChecks.acquire();
-  }
-  ~PasswordCheckSlot() { state_.passwordChecks.release(); }
+  explicit PasswordCheckSlot(SettingsStore& data) : data_(data) { data_.passwordChecks.acquire(); }
+  ~PasswordCheckSlot() { data_.passwordChecks.release(); }
   PasswordCheckSlot(const PasswordCheckSlot&) = delete;
   PasswordCheckSlot& operator=(const PasswordCheckSlot&) = delete;
 
  private:
-  ServerState& state_;
+  SettingsStore& data_;
 };
 
 void Refuse(TcpStream& connection) {
@@ -33,14 +31,14 @@ void Refuse(TcpStream& connection) {
 
 // A refused try counts towards the address's throttling; its first one per episode is
 // logged, with the name as typed and never the password.
-void RefuseTry(RequestContext& request, const LoginRequest& login) {
-  ServerState& state = request.state;
-  if (state.loginThrottle.Failed(request.peer, state.clock->Monotonic())) {
+void RefuseTry(RequestContext& request, const LoginParts& parts, const LoginRequest& login) {
+  if (parts.data.loginThrottle.Failed(request.peer, parts.common.clock->Monotonic())) {
     // The name is the sender's text: a line break in it must not forge a line of the log.
     std::string name = login.userName;
     std::replace_if(
         name.begin(), name.end(), [](char c) { return c >= 0 && c < ' '; }, '?');
-    state.log.Write("Вход отклонён: адрес " + request.peer + ", пользователь \"" + name + "\"");
+    parts.common.log.Write("Вход отклонён: адрес " + request.peer + ", пользователь \"" + name +
+                           "\"");
   }
   Refuse(request.connection);
 }
@@ -53,10 +51,10 @@ struct Candidates {
   std::vector<size_t> indices;
 };
 
-Candidates CopyCandidates(ServerState& state, const std::string& name) {
+Candidates CopyCandidates(SettingsStore& data, const std::string& name) {
   Candidates c;
-  std::lock_guard lock(state.dataLock);
-  const auto& users = state.settings.users;
+  std::lock_guard lock(data.dataLock);
+  const auto& users = data.settings.users;
   c.anyUser = !users.empty();
   for (size_t i = 0; i < users.size(); ++i) {
     if (users[i].name != name) continue;
@@ -74,59 +72,61 @@ AudioFormatRecord HeldFormat(const std::optional<StoredAudioFormat>& held, Codec
   return held ? held->record : NativeFormat(list).record;
 }
 
-void BuildCodecListsOnce(ServerState& state) {
-  if (!state.codecList1) state.codecList1 = BuildCodecList(CodecList::kList1);
-  if (!state.codecList2) state.codecList2 = BuildCodecList(CodecList::kList2);
+void BuildCodecListsOnce(SettingsStore& data) {
+  if (!data.codecList1) data.codecList1 = BuildCodecList(CodecList::kList1);
+  if (!data.codecList2) data.codecList2 = BuildCodecList(CodecList::kList2);
 }
 
 // Called under dataLock, which guards the spool watcher's list.
-bool RecordingInProgress(ServerState& state, const std::string& serial, int channel) {
+bool RecordingInProgress(const SettingsStore& data, const std::string& serial, int channel) {
   return channel > 0 && channel < 256 &&
-         state.activeRecordings.Contains(serial, static_cast<uint8_t>(channel));
+         data.activeRecordings.Contains(serial, static_cast<uint8_t>(channel));
 }
 
 // The rest of the reply from the shared state, and the console's registration, all under
 // dataLock; false when the login is refused after all. Nothing is written to the socket here.
-bool FillUnderDataLock(ServerState& state, const std::string& peer, const PeerOwner& owner,
+bool FillUnderDataLock(const LoginParts& parts, const std::string& peer, const PeerOwner& owner,
                        const std::string& userName, size_t index, const std::string& verifiedSlot,
                        RecorderSnapshot& recorders, LoginReply& reply) {
-  std::lock_guard lock(state.dataLock);
-  const auto& users = state.settings.users;
+  SettingsStore& data = parts.data;
+  std::lock_guard lock(data.dataLock);
+  const auto& users = data.settings.users;
   // The user may have changed while its password was checked.
   if (index >= users.size() || users[index].name != userName ||
       users[index].password != verifiedSlot || !users[index].active)
     return false;
 
-  BuildCodecListsOnce(state);
-  reply.languages = {state.languages.names, state.languages.texts};
+  BuildCodecListsOnce(data);
+  reply.languages = {data.languages.names, data.languages.texts};
   reply.users = users;
   for (UserData& u : reply.users) u.password.clear();
   MarkRecordings(recorders, [&](const std::string& serial, int channel) {
-    return RecordingInProgress(state, serial, channel);
+    return RecordingInProgress(data, serial, channel);
   });
-  if (state.settings.general.numberMode == 3) AddLineCalls(state, recorders.lines);
+  if (data.settings.general.numberMode == 3)
+    AddLineCalls(parts.lines, parts.common.log, recorders.lines);
   reply.lines = std::move(recorders.lines);
-  reply.general = state.settings.general;
-  reply.fmt1 = HeldFormat(state.settings.fmt1, CodecList::kList1);
-  reply.fmt2 = HeldFormat(state.settings.fmt2, CodecList::kList2);
-  reply.codecs1 = OfferedCodecs(*state.codecList1);
-  reply.codecs2 = OfferedCodecs(*state.codecList2);
+  reply.general = data.settings.general;
+  reply.fmt1 = HeldFormat(data.settings.fmt1, CodecList::kList1);
+  reply.fmt2 = HeldFormat(data.settings.fmt2, CodecList::kList2);
+  reply.codecs1 = OfferedCodecs(*data.codecList1);
+  reply.codecs2 = OfferedCodecs(*data.codecList2);
   reply.va = std::move(recorders.va);
   reply.vb = std::move(recorders.vb);
   reply.vc = std::move(recorders.vc);
   // Registered before the reply goes out, so that no push made meanwhile misses it; the
   // account first, so that no request of another one is taken as this console's meanwhile.
-  state.localLogins.Record(peer, owner);
-  return state.consoles.Register(peer, userName);
+  parts.consoles.localLogins.Record(peer, owner);
+  return parts.consoles.list.Register(peer, userName);
 }
 
 }  // namespace
 
-const std::string& DummySlot(ServerState& state) {
-  std::call_once(state.dummySlotMade, [&] {
-    state.dummySlot = HashPassword("no user of this name", state.passwordLimits);
+const std::string& DummySlot(SettingsStore& data) {
+  std::call_once(data.dummySlotMade, [&] {
+    data.dummySlot = HashPassword("no user of this name", data.passwordLimits);
   });
-  return state.dummySlot;
+  return data.dummySlot;
 }
 
 std::optional<size_t> FindLoginUser(const std::vector<UserData>& users, const std::string& name,
@@ -140,54 +140,56 @@ std::optional<size_t> FindLoginUser(const std::vector<UserData>& users, const st
   return found;
 }
 
-void ServeLogin(RequestContext& request, const LoginRequest& login) {
-  ServerState& state = request.state;
+void ServeLogin(RequestContext& request, const LoginParts& parts, const LoginRequest& login) {
+  ServerCommon& common = parts.common;
   const LoginThrottle::Millis delay =
-      state.loginThrottle.DelayFor(request.peer, state.clock->Monotonic());
-  if (delay.count() > 0) state.clock->SleepFor(delay);
-  const Candidates candidates = CopyCandidates(state, login.userName);
-  if (!candidates.anyUser) return RefuseTry(request, login);
+      parts.data.loginThrottle.DelayFor(request.peer, common.clock->Monotonic());
+  if (delay.count() > 0) common.clock->SleepFor(delay);
+  const Candidates candidates = CopyCandidates(parts.data, login.userName);
+  if (!candidates.anyUser) return RefuseTry(request, parts, login);
   std::optional<size_t> found;
   {
-    PasswordCheckSlot slot(state);
+    PasswordCheckSlot slot(parts.data);
     if (candidates.users.empty())
-      VerifyPassword(DummySlot(state), login.password);
+      VerifyPassword(DummySlot(parts.data), login.password);
     else
       found = FindLoginUser(candidates.users, login.userName, login.password);
   }
-  if (!found) return RefuseTry(request, login);
+  if (!found) return RefuseTry(request, parts, login);
   const size_t index = candidates.indices[*found];
   const std::string& verifiedSlot = candidates.users[*found].password;
 
   // What lies outside the data server's own state is read before dataLock is taken.
   LoginReply reply;
   reply.accepted = true;
-  if (state.host) {
-    reply.autostart = state.host->ReadAutostart();
-    const LauncherOptions options = state.host->ReadLauncherOptions();
+  if (common.host) {
+    reply.autostart = common.host->ReadAutostart();
+    const LauncherOptions options = common.host->ReadLauncherOptions();
     reply.startWithConsole = options.startWithConsole;
     reply.trey = options.trey;
   }
-  RecorderSnapshot recorders = ReadRecorderSnapshot(state.paths.managerDir);
-  const PeerOwner owner = OwnerOfPeer(state, request.connection);
+  RecorderSnapshot recorders = ReadRecorderSnapshot(common.paths.managerDir);
+  const PeerOwner owner = OwnerOfPeer(parts.consoles, request.connection);
 
-  if (!FillUnderDataLock(state, request.peer, owner, login.userName, index, verifiedSlot, recorders,
+  if (!FillUnderDataLock(parts, request.peer, owner, login.userName, index, verifiedSlot, recorders,
                          reply))
     return Refuse(request.connection);
   try {
     Send(request.connection, reply);
   } catch (...) {
-    state.consoles.Remove(request.peer);
+    parts.consoles.list.Remove(request.peer);
     throw;
   }
 }
 
-void AddLogin(Dispatcher& dispatcher) {
-  dispatcher.Add(LoginRequest::kLetter, [](RequestContext& request) -> RequestAction {
+void AddLogin(Dispatcher& dispatcher, const LoginParts& parts) {
+  dispatcher.Add(LoginRequest::kLetter, [parts](RequestContext& request) -> RequestAction {
     StreamSource source(request.connection);
     Decoded<LoginRequest> login = Decode<LoginRequest>(source);
     ThrowUnlessRead(login);
-    return [login = std::move(login.value())](RequestContext& r) { ServeLogin(r, login); };
+    return [parts, login = std::move(login.value())](RequestContext& r) {
+      ServeLogin(r, parts, login);
+    };
   });
 }
 

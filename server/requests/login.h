@@ -6,6 +6,7 @@
 #include "common/protocol/login_messages.h"
 #include "common/settings/settings_data.h"
 #include "server/requests/dispatcher.h"
+#include "server/server_state.h"
 
 namespace sn::server {
 
@@ -17,14 +18,22 @@ std::optional<size_t> FindLoginUser(const std::vector<UserData>& users, const st
 
 // The slot a name no user has is checked against, so that it costs what a known one does;
 // made once, at start-up, so that the first unknown name costs no more than the next.
-const std::string& DummySlot(ServerState& state);
+const std::string& DummySlot(SettingsStore& data);
+
+// What a login reads and changes.
+struct LoginParts {
+  ServerCommon& common;
+  SettingsStore& data;
+  ConsoleRegistry& consoles;
+  CtiLines& lines;
+};
 
 // "a": checks the user's name and password and answers with the session state (the refusal
 // "0" for wrong credentials, an inactive user or an empty user list), then the console is in
 // the console list. Passwords never travel back: every password field of the reply is empty.
-void ServeLogin(RequestContext& request, const LoginRequest& login);
+void ServeLogin(RequestContext& request, const LoginParts& parts, const LoginRequest& login);
 
 // Registers "a".
-void AddLogin(Dispatcher& dispatcher);
+void AddLogin(Dispatcher& dispatcher, const LoginParts& parts);
 
 }  // namespace sn::server

@@ -6,14 +6,14 @@
 
 namespace sn::server {
 
-void AddLineCalls(ServerState& state, std::vector<LineStatusRecord>& lines) {
+void AddLineCalls(CtiLines& cti, const TextLog& log, std::vector<LineStatusRecord>& lines) {
   for (LineStatusRecord& line : lines) line.call.reset();
-  std::unique_lock lock(state.lineTableLock, CtiThread::kLockWait);
+  std::unique_lock lock(cti.lock, CtiThread::kLockWait);
   if (!lock.owns_lock()) {
-    state.log.Write("Таблица линий CTI занята: линии переданы без звонков");
+    log.Write("Таблица линий CTI занята: линии переданы без звонков");
     return;
   }
-  for (LineStatusRecord& line : lines) line.call = state.ctiLines.CallOfLine(line.lineName);
+  for (LineStatusRecord& line : lines) line.call = cti.table.CallOfLine(line.lineName);
 }
 
 }  // namespace sn::server

@@ -10,6 +10,6 @@ namespace sn::server {
 // table names gets that row's number, extension and direction (a 146-byte record); the
 // others get none. Takes the table's lock once for all of them; when it stays busy past its
 // 5000 ms every line is reported without a call.
-void AddLineCalls(ServerState& state, std::vector<LineStatusRecord>& lines);
+void AddLineCalls(CtiLines& cti, const TextLog& log, std::vector<LineStatusRecord>& lines);
 
 }  // namespace sn::server

@@ -19,9 +19,9 @@ bool Holds(const UserData& user, Right right) {
   return false;
 }
 
-std::optional<size_t> FindActive(ServerState& state, const std::string& name, Right right) {
-  std::lock_guard lock(state.dataLock);
-  const auto& users = state.settings.users;
+std::optional<size_t> FindActive(SettingsStore& data, const std::string& name, Right right) {
+  std::lock_guard lock(data.dataLock);
+  const auto& users = data.settings.users;
   for (size_t i = 0; i < users.size(); ++i) {
     if (users[i].name != name) continue;
     if (!users[i].active) return std::nullopt;
@@ -33,24 +33,27 @@ std::optional<size_t> FindActive(ServerState& state, const std::string& name, Ri
 
 }  // namespace
 
-std::optional<size_t> ActivePeerUser(ServerState& state, const std::string& peer) {
-  const std::optional<std::string> name = state.consoles.FindUser(peer);
+std::optional<size_t> ActivePeerUser(SettingsStore& data, ConsoleRegistry& consoles,
+                                     const std::string& peer) {
+  const std::optional<std::string> name = consoles.list.FindUser(peer);
   if (!name) return std::nullopt;
-  return FindActive(state, *name, Right::kNone);
+  return FindActive(data, *name, Right::kNone);
 }
 
-PeerOwner OwnerOfPeer(const ServerState& state, const TcpStream& connection) {
-  return state.peerOwners ? state.peerOwners->OwnerOf(connection.fd()) : PeerOwner{};
+PeerOwner OwnerOfPeer(const ConsoleRegistry& consoles, const TcpStream& connection) {
+  return consoles.peerOwners ? consoles.peerOwners->OwnerOf(connection.fd()) : PeerOwner{};
 }
 
-bool LocalIdentityHolds(ServerState& state, const TcpStream& connection, const std::string& peer) {
-  return state.localLogins.Admits(peer, OwnerOfPeer(state, connection));
+bool LocalIdentityHolds(ConsoleRegistry& consoles, const TcpStream& connection,
+                        const std::string& peer) {
+  return consoles.localLogins.Admits(peer, OwnerOfPeer(consoles, connection));
 }
 
-bool CheckPeerRight(ServerState& state, const std::string& peer, Right right) {
-  const std::optional<std::string> name = state.consoles.FindUser(peer);
+bool CheckPeerRight(SettingsStore& data, ConsoleRegistry& consoles, const std::string& peer,
+                    Right right) {
+  const std::optional<std::string> name = consoles.list.FindUser(peer);
   if (!name) return false;
-  return FindActive(state, *name, right).has_value();
+  return FindActive(data, *name, right).has_value();
 }
 
 }  // namespace sn::server

@@ -72,21 +72,21 @@ TcpServer::Policy PolicyOfLetter(char letter, const RequestTimeouts& t) {
 }
 
 TcpServer::Options ListenerOptions(TcpServer::Options base, const RequestTimeouts& t,
-                                   ServerState& state) {
+                                   ConsoleRegistry& consoles) {
   base.headBytes = kCommandFieldWidth;
   base.headFirst = t.letterWithin;
   base.headGap = t.fieldGap;
   base.reservedConnections = std::min(kReservedHandlers, base.maxConnections / 2);
-  base.classify = ListenerClassifier(state, t);
+  base.classify = ListenerClassifier(consoles, t);
   return base;
 }
 
-TcpServer::Classifier ListenerClassifier(ServerState& state, const RequestTimeouts& t) {
-  return [&state, t](std::string_view head, const std::string& peer) {
+TcpServer::Classifier ListenerClassifier(ConsoleRegistry& consoles, const RequestTimeouts& t) {
+  return [&consoles, t](std::string_view head, const std::string& peer) {
     const std::string text = FieldBytesToText(std::span<const char>(head.data(), head.size()));
     const char letter = text.empty() ? '\0' : text[0];
     TcpServer::Policy policy = PolicyOfLetter(letter, t);
-    const bool registered = state.consoles.FindUser(peer).has_value();
+    const bool registered = consoles.list.FindUser(peer).has_value();
     policy.reserved = registered || (letter == 'w' && IsLoopback(peer));
     const std::optional<RequestRule> rule = RuleOf(letter);
     if (rule && (registered || rule->admission != Admission::kRegistered))

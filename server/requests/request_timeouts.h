@@ -72,12 +72,12 @@ TcpServer::Policy PolicyOfLetter(char letter, const RequestTimeouts& t);
 // The data server's listener: the head is the command field, read on the event loop, and
 // every connection is classified by ListenerClassifier.
 TcpServer::Options ListenerOptions(TcpServer::Options base, const RequestTimeouts& t,
-                                   ServerState& state);
+                                   ConsoleRegistry& consoles);
 
 // Decides on the event loop what a request gets. The watchdog probe "w" from this machine and
 // every request from a registered console are reserved, so unregistered addresses cannot
 // take their handler slots. Fixed fields are read on the loop for the login and for
 // registered consoles; any other request is refused unread, so it goes on at once.
-TcpServer::Classifier ListenerClassifier(ServerState& state, const RequestTimeouts& t);
+TcpServer::Classifier ListenerClassifier(ConsoleRegistry& consoles, const RequestTimeouts& t);
 
 }  // namespace sn::server

@@ -37,29 +37,31 @@ void TakeConsoleFields(std::optional<StoredAudioFormat>& held, const AudioFormat
   r.samplesPerSec = sent.samplesPerSec;
 }
 
-void Apply(ServerState& state, const SaveSettingsRequest& m) {
+void Apply(const SaveSettingsParts& parts, const SaveSettingsRequest& m) {
+  ServerCommon& common = parts.common;
+  SettingsStore& data = parts.data;
   std::string error;
-  if (state.host && !state.host->WriteLauncherOptions({m.startWithConsole, m.trey}, &error))
-    state.log.Write("Параметры запуска не записаны: " + error);
+  if (common.host && !common.host->WriteLauncherOptions({m.startWithConsole, m.trey}, &error))
+    common.log.Write("Параметры запуска не записаны: " + error);
 
   {
-    std::lock_guard lock(state.dataLock);
-    const bool wasCti = state.settings.general.numberMode == 3;
-    state.settings.general = m.general;
-    TakeConsoleFields(state.settings.fmt1, m.fmt1, CodecList::kList1);
-    TakeConsoleFields(state.settings.fmt2, m.fmt2, CodecList::kList2);
-    state.settingsFile.Save(state.settings);  // a failure is logged there
+    std::lock_guard lock(data.dataLock);
+    const bool wasCti = data.settings.general.numberMode == 3;
+    data.settings.general = m.general;
+    TakeConsoleFields(data.settings.fmt1, m.fmt1, CodecList::kList1);
+    TakeConsoleFields(data.settings.fmt2, m.fmt2, CodecList::kList2);
+    data.settingsFile.Save(data.settings);  // a failure is logged there
     const bool isCti = m.general.numberMode == 3;
-    if (wasCti != isCti && state.switchCti) state.switchCti(isCti);
+    if (wasCti != isCti && parts.switchCti) parts.switchCti(isCti);
   }
 
-  if (state.host) {
+  if (common.host) {
     error.clear();
-    if (state.host->SwitchAutostart(m.autostart, &error) == HostSettings::Switch::kFailed)
-      state.log.Write("Тип запуска службы не изменён: " + error);
+    if (common.host->SwitchAutostart(m.autostart, &error) == HostSettings::Switch::kFailed)
+      common.log.Write("Тип запуска службы не изменён: " + error);
   }
 
-  if (!m.syncSerial.empty()) WriteLineKind(state.paths.managerDir, m.syncSerial, m.ctiKind);
+  if (!m.syncSerial.empty()) WriteLineKind(common.paths.managerDir, m.syncSerial, m.ctiKind);
 }
 
 }  // namespace
@@ -116,8 +118,8 @@ void WriteLineKind(const std::string& managerDir, const std::string& serial, boo
   table.Write(*slotIndex, offset, extensions ? "+" : "-");
 }
 
-void AddSaveSettings(Dispatcher& dispatcher) {
-  dispatcher.Add(SaveSettingsRequest::kLetter, [](RequestContext& request) -> RequestAction {
+void AddSaveSettings(Dispatcher& dispatcher, const SaveSettingsParts& parts) {
+  dispatcher.Add(SaveSettingsRequest::kLetter, [parts](RequestContext& request) -> RequestAction {
     std::string fields(kFieldsSize, '\0');
     StreamSource source(request.connection, kFieldsSize);
     try {
@@ -129,7 +131,7 @@ void AddSaveSettings(Dispatcher& dispatcher) {
     std::string why;
     if (!m.ok()) why = m.error().what;
     if (m.ok() && ValidateSaveSettings(fields, m.value(), why))
-      return [m = std::move(m.value())](RequestContext& r) { Apply(r.state, m); };
+      return [parts, m = std::move(m.value())](RequestContext&) { Apply(parts, m); };
     // Logged only for a sender that holds the right.
     return [why](RequestContext&) -> void { throw RequestFailure("Настройки не приняты: " + why); };
   });

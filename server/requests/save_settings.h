@@ -2,8 +2,11 @@
 #include <string>
 #include <string_view>
 
+#include <functional>
 #include "common/protocol/save_settings_request.h"
+
 #include "server/requests/dispatcher.h"
+#include "server/server_state.h"
 
 namespace sn::server {
 
@@ -22,6 +25,14 @@ void WriteLineKind(const std::string& managerDir, const std::string& serial, boo
 // Registers "b": read and checked whole, then the launcher options, the settings and formats
 // with "data" and the CTI switch, the service's start type and autorun entry, and the line
 // kind, in that order. A request with one bad field changes nothing and is logged.
-void AddSaveSettings(Dispatcher& dispatcher);
+// What a settings save changes: the settings, the host's launcher options and start type, the
+// line kinds in the manager's folder, and CTI mode through `switchCti`.
+struct SaveSettingsParts {
+  ServerCommon& common;
+  SettingsStore& data;
+  const std::function<void(bool ctiMode)>& switchCti;
+};
+
+void AddSaveSettings(Dispatcher& dispatcher, const SaveSettingsParts& parts);
 
 }  // namespace sn::server

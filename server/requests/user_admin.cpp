@@ -17,50 +17,50 @@ std::vector<UserData>::iterator FirstNamed(std::vector<UserData>& users, const s
 
 // Changes the list under dataLock and rewrites "data" from it, also when the change was
 // refused, as the file is rewritten after every administration request.
-void ChangeUsers(ServerState& state, const char* what,
+void ChangeUsers(SettingsStore& data, const char* what,
                  const std::function<bool(std::vector<UserData>&, std::string&)>& change) {
-  std::lock_guard lock(state.dataLock);
+  std::lock_guard lock(data.dataLock);
   std::string why;
-  const bool changed = change(state.settings.users, why);
-  state.settingsFile.Save(state.settings);  // a failure is logged there; memory keeps the change
+  const bool changed = change(data.settings.users, why);
+  data.settingsFile.Save(data.settings);  // a failure is logged there; memory keeps the change
   if (!changed) throw RequestFailure(std::string(what) + ": " + why);
 }
 
 // Reads message M and hands it to `act` once the right has been checked.
 template <class M>
-void AddReader(Dispatcher& dispatcher, void (*act)(ServerState&, const M&)) {
-  dispatcher.Add(M::kLetter, [act](RequestContext& request) -> RequestAction {
+void AddReader(Dispatcher& dispatcher, SettingsStore& data, void (*act)(SettingsStore&, const M&)) {
+  dispatcher.Add(M::kLetter, [&data, act](RequestContext& request) -> RequestAction {
     StreamSource source(request.connection);
     Decoded<M> message = Decode<M>(source);
     ThrowUnlessRead(message);
-    return [act, m = std::move(message.value())](RequestContext& r) { act(r.state, m); };
+    return [&data, act, m = std::move(message.value())](RequestContext&) { act(data, m); };
   });
 }
 
-void ServeChangePassword(ServerState& state, const ChangePasswordRequest& m) {
+void ServeChangePassword(SettingsStore& data, const ChangePasswordRequest& m) {
   // Hashed before dataLock is taken: the hash is slow on purpose.
-  const std::string slot = HashPassword(m.newPassword, state.passwordLimits);
-  ChangeUsers(state, "Смена пароля", [&](std::vector<UserData>& users, std::string& why) {
+  const std::string slot = HashPassword(m.newPassword, data.passwordLimits);
+  ChangeUsers(data, "Смена пароля", [&](std::vector<UserData>& users, std::string& why) {
     return ChangePassword(users, m.name, slot, why);
   });
 }
 
-void ServeAddUser(ServerState& state, const AddUserRequest& m) {
+void ServeAddUser(SettingsStore& data, const AddUserRequest& m) {
   UserData user = m.user;
-  user.password = HashPassword(m.user.password, state.passwordLimits);
-  ChangeUsers(
-      state, "Добавление пользователя",
-      [&](std::vector<UserData>& users, std::string& why) { return AddUser(users, user, why); });
+  user.password = HashPassword(m.user.password, data.passwordLimits);
+  ChangeUsers(data, "Добавление пользователя", [&](std::vector<UserData>& users, std::string& why) {
+    return AddUser(users, user, why);
+  });
 }
 
-void ServeDeleteUser(ServerState& state, const DeleteUserRequest& m) {
-  ChangeUsers(state, "Удаление пользователя", [&](std::vector<UserData>& users, std::string& why) {
+void ServeDeleteUser(SettingsStore& data, const DeleteUserRequest& m) {
+  ChangeUsers(data, "Удаление пользователя", [&](std::vector<UserData>& users, std::string& why) {
     return DeleteUser(users, m.name, why);
   });
 }
 
-void ServeChangeUser(ServerState& state, const ChangeUserRequest& m) {
-  ChangeUsers(state, "Изменение пользователя", [&](std::vector<UserData>& users, std::string& why) {
+void ServeChangeUser(SettingsStore& data, const ChangeUserRequest& m) {
+  ChangeUsers(data, "Изменение пользователя", [&](std::vector<UserData>& users, std::string& why) {
     return ChangeUser(users, m.oldName, m.user, why);
   });
 }
@@ -126,11 +126,11 @@ bool ChangeUser(std::vector<UserData>& users, const std::string& oldName, const 
   return true;
 }
 
-void AddUserAdministration(Dispatcher& dispatcher) {
-  AddReader<ChangePasswordRequest>(dispatcher, ServeChangePassword);
-  AddReader<AddUserRequest>(dispatcher, ServeAddUser);
-  AddReader<DeleteUserRequest>(dispatcher, ServeDeleteUser);
-  AddReader<ChangeUserRequest>(dispatcher, ServeChangeUser);
+void AddUserAdministration(Dispatcher& dispatcher, SettingsStore& data) {
+  AddReader<ChangePasswordRequest>(dispatcher, data, ServeChangePassword);
+  AddReader<AddUserRequest>(dispatcher, data, ServeAddUser);
+  AddReader<DeleteUserRequest>(dispatcher, data, ServeDeleteUser);
+  AddReader<ChangeUserRequest>(dispatcher, data, ServeChangeUser);
 }
 
 }  // namespace sn::server

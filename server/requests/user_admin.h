@@ -4,6 +4,7 @@
 
 #include "common/protocol/user_requests.h"
 #include "server/requests/dispatcher.h"
+#include "server/server_state.h"
 
 namespace sn::server {
 
@@ -24,6 +25,6 @@ bool ChangeUser(std::vector<UserData>& users, const std::string& oldName, const 
 
 // Registers "e", "f", "g" and "h": each reads all its fields, the dispatcher checks the
 // administrator's right, then the list changes under dataLock and "data" is rewritten.
-void AddUserAdministration(Dispatcher& dispatcher);
+void AddUserAdministration(Dispatcher& dispatcher, SettingsStore& data);
 
 }  // namespace sn::server

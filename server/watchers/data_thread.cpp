@@ -18,8 +18,9 @@ bool IsTableChange(const FolderEvent& e) {
 
 }  // namespace
 
-DataThread::DataThread(ServerState& state, std::unique_ptr<FolderWatcher> watcher)
-    : state_(state), watcher_(std::move(watcher)) {
+DataThread::DataThread(const ServerCommon& common, PushDelivery& pushes,
+                       std::unique_ptr<FolderWatcher> watcher)
+    : common_(common), pushes_(pushes), watcher_(std::move(watcher)) {
   thread_ = std::jthread([this](std::stop_token stop) { Watch(stop); });
 }
 
@@ -38,7 +39,7 @@ void DataThread::Watch(std::stop_token stop) {
     const FolderWatcher::WaitResult r = watcher_->Wait(events);
     if (r == FolderWatcher::WaitResult::kStopped) return;
     if (r == FolderWatcher::WaitResult::kFailed) {
-      state_.log.Write("Папка " + state_.paths.managerDir + " больше не отслеживается");
+      common_.log.Write("Папка " + common_.paths.managerDir + " больше не отслеживается");
       return;
     }
     if (std::any_of(events.begin(), events.end(), IsTableChange)) PushDeviceStatus();
@@ -46,9 +47,9 @@ void DataThread::Watch(std::stop_token stop) {
 }
 
 void DataThread::PushDeviceStatus() {
-  const DeviceStatusPush push = ReadDeviceStatus(state_.paths.managerDir);
+  const DeviceStatusPush push = ReadDeviceStatus(common_.paths.managerDir);
   if (IsEmpty(push)) return;
-  state_.pushes.Push(EncodeMessage(push));
+  pushes_.Push(EncodeMessage(push));
 }
 
 std::unique_ptr<ServerWorker> StartDataThread(ServerState& state) {
@@ -58,7 +59,7 @@ std::unique_ptr<ServerWorker> StartDataThread(ServerState& state) {
     state.log.Write("Папка " + state.paths.managerDir + " не отслеживается: " + error);
     return nullptr;
   }
-  return std::make_unique<DataThread>(state, std::move(watcher));
+  return std::make_unique<DataThread>(state, state.consoles.pushes, std::move(watcher));
 }
 
 }  // namespace sn::server

@@ -16,7 +16,8 @@ namespace sn::server {
 // a batch the system had to drop (overflow) counts as a change.
 class DataThread : public ServerWorker {
  public:
-  DataThread(ServerState& state, std::unique_ptr<FolderWatcher> watcher);
+  DataThread(const ServerCommon& common, PushDelivery& pushes,
+             std::unique_ptr<FolderWatcher> watcher);
   ~DataThread() override;
 
   // "VA", "VB" or "VC", exactly.
@@ -26,7 +27,8 @@ class DataThread : public ServerWorker {
   void Watch(std::stop_token stop);
   void PushDeviceStatus();
 
-  ServerState& state_;
+  const ServerCommon& common_;
+  PushDelivery& pushes_;
   std::unique_ptr<FolderWatcher> watcher_;
   std::jthread thread_;
 };

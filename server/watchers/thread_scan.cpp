@@ -32,9 +32,9 @@ std::optional<ActiveRecordings::Entry> EntryOf(const SpoolEvent& e) {
 
 }  // namespace
 
-ThreadScan::ThreadScan(ServerState& state, std::unique_ptr<FolderWatcher> watcher,
+ThreadScan::ThreadScan(const Parts& parts, std::unique_ptr<FolderWatcher> watcher,
                        std::unique_ptr<TimedLock> noticeLock, Clock& clock, Options options)
-    : state_(state),
+    : parts_(parts),
       watcher_(std::move(watcher)),
       noticeLock_(std::move(noticeLock)),
       clock_(clock),
@@ -59,15 +59,16 @@ void ThreadScan::Watch(std::stop_token stop) {
     const FolderWatcher::WaitResult r = watcher_->Wait(events);
     if (r == FolderWatcher::WaitResult::kStopped) return;
     if (r == FolderWatcher::WaitResult::kFailed) {
-      state_.log.Write("Папка " + tempDataDir() + " больше не отслеживается");
+      parts_.common.log.Write("Папка " + tempDataDir() + " больше не отслеживается");
       return;
     }
     for (const FolderEvent& e : events) {
-      state_.spoolChanges.Publish(e);
+      parts_.spoolChanges.Publish(e);
       try {
         Handle(e);
       } catch (const std::exception& error) {
-        state_.log.Write("Событие папки " + tempDataDir() + " не обработано: " + error.what());
+        parts_.common.log.Write("Событие папки " + tempDataDir() +
+                                " не обработано: " + error.what());
       }
     }
   }
@@ -84,14 +85,14 @@ void ThreadScan::Handle(const FolderEvent& event) {
     case SpoolEvent::Kind::kFinished: {
       const bool started = e.kind == SpoolEvent::Kind::kStarted;
       RecordingEventPush fields{e.serial, e.channel};
-      state_.pushes.Push(started ? EncodeMessage(RecordingStartedPush{fields})
+      parts_.pushes.Push(started ? EncodeMessage(RecordingStartedPush{fields})
                                  : EncodeMessage(RecordingFinishedPush{fields}));
       if (const auto entry = EntryOf(e)) {
-        std::lock_guard lock(state_.dataLock);
+        std::lock_guard lock(parts_.data.dataLock);
         if (started)
-          state_.activeRecordings.Add(*entry);
+          parts_.data.activeRecordings.Add(*entry);
         else
-          state_.activeRecordings.Remove(*entry);
+          parts_.data.activeRecordings.Remove(*entry);
       }
       firstScan_ = false;
       return;
@@ -101,8 +102,8 @@ void ThreadScan::Handle(const FolderEvent& event) {
       // appending its trailer to a finished call.
       if (firstScan_ && e.state == kStateRecording)
         if (const auto entry = EntryOf(e)) {
-          std::lock_guard lock(state_.dataLock);
-          state_.activeRecordings.Add(*entry);
+          std::lock_guard lock(parts_.data.dataLock);
+          parts_.data.activeRecordings.Add(*entry);
         }
       return;
     case SpoolEvent::Kind::kNotice:
@@ -124,8 +125,8 @@ void ThreadScan::Relist() {
     if (e && e->state == kStateRecording)
       if (const auto entry = EntryOf(*e)) recording.push_back(*entry);
   }
-  std::lock_guard lock(state_.dataLock);
-  state_.activeRecordings.Replace(std::move(recording));
+  std::lock_guard lock(parts_.data.dataLock);
+  parts_.data.activeRecordings.Replace(std::move(recording));
 }
 
 void ThreadScan::QueueNotice(const std::string& name) {
@@ -154,8 +155,8 @@ void ThreadScan::ReadNotices(std::stop_token stop) {
         break;
       case PlayNoticeReader::Outcome::kLockBusy:
         if (!busyLogged)
-          state_.log.Write(std::string("Мьютекс ") + kNoticeLockName + " занят: извещение " + name +
-                           " будет прочитано позже");
+          parts_.common.log.Write(std::string("Мьютекс ") + kNoticeLockName + " занят: извещение " +
+                                  name + " будет прочитано позже");
         busyLogged = true;
         {
           // First again when its turn comes back: the notices keep their order.
@@ -165,7 +166,7 @@ void ThreadScan::ReadNotices(std::stop_token stop) {
         if (!clock_.SleepFor(options_.busyRetry, stop)) return;
         break;
       case PlayNoticeReader::Outcome::kNotOpened:
-        state_.log.Write("Не удалось открыть извещение " + tempDataDir() + "/" + name);
+        parts_.common.log.Write("Не удалось открыть извещение " + tempDataDir() + "/" + name);
         break;
       case PlayNoticeReader::Outcome::kGone:
         break;
@@ -176,11 +177,11 @@ void ThreadScan::ReadNotices(std::stop_token stop) {
 void ThreadScan::PushNotice(const std::string& notice) {
   std::vector<CallScope> users;
   {
-    std::lock_guard lock(state_.dataLock);
-    users = CallScopesOf(state_.settings.users);
+    std::lock_guard lock(parts_.data.dataLock);
+    users = CallScopesOf(parts_.data.settings.users);
   }
   const std::string extensions = NoticeExtensions(notice);
-  state_.pushes.Push(EncodeMessage(NoticeToPush(notice)),
+  parts_.pushes.Push(EncodeMessage(NoticeToPush(notice)),
                      [users = std::move(users), extensions](const std::string& userName) {
                        return MaySeeCall(users, userName, extensions);
                      });
@@ -195,7 +196,8 @@ std::unique_ptr<ServerWorker> StartThreadScan(ServerState& state) {
     return nullptr;
   }
   return std::make_unique<ThreadScan>(
-      state, std::move(watcher),
+      ThreadScan::Parts{state, state.data, state.consoles.pushes, state.live.spoolChanges},
+      std::move(watcher),
       std::make_unique<NamedTimedLock>(MachineLocksFolder(state.paths.managerDir), kNoticeLockName),
       SystemClock(), ThreadScan::Options{});
 }

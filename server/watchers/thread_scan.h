@@ -31,6 +31,14 @@ namespace sn::server {
 // present. Until the first start or finish event, a write to a "3" recording lists it too.
 class ThreadScan : public ServerWorker {
  public:
+  // What the watcher reads and keeps: the recordings in progress (under dataLock) and the
+  // users for the notices' scopes, the pushes, and the changes the live sessions follow.
+  struct Parts {
+    const ServerCommon& common;
+    SettingsStore& data;
+    PushDelivery& pushes;
+    SpoolChanges& spoolChanges;
+  };
   struct Options {
     // After "muaddtofile" was not had within 5000 ms, the notice is tried again this much later.
     Clock::Duration busyRetry = std::chrono::seconds(1);
@@ -38,12 +46,12 @@ class ThreadScan : public ServerWorker {
 
   // `watcher` watches TempData already, so that nothing happening during the first listing
   // is missed.
-  ThreadScan(ServerState& state, std::unique_ptr<FolderWatcher> watcher,
+  ThreadScan(const Parts& parts, std::unique_ptr<FolderWatcher> watcher,
              std::unique_ptr<TimedLock> noticeLock, Clock& clock, Options options);
   ~ThreadScan() override;
 
   bool firstScan() const { return firstScan_; }
-  std::string tempDataDir() const { return state_.paths.managerDir + "/TempData"; }
+  std::string tempDataDir() const { return parts_.common.paths.managerDir + "/TempData"; }
 
  private:
   void Watch(std::stop_token stop);
@@ -53,7 +61,7 @@ class ThreadScan : public ServerWorker {
   void ReadNotices(std::stop_token stop);
   void PushNotice(const std::string& notice);
 
-  ServerState& state_;
+  const Parts parts_;
   std::unique_ptr<FolderWatcher> watcher_;
   std::unique_ptr<TimedLock> noticeLock_;
   Clock& clock_;

@@ -22,7 +22,7 @@ using test::WriteWholeFile;
 const std::vector<ConsoleEntry> kTwo = {{"127.0.0.2", "ivan"}, {"127.0.0.3", "Ольга"}};
 
 std::vector<ConsoleEntry> Listed(ServerState& state) {
-  return state.consoles.Snapshot().value();
+  return state.consoles.list.Snapshot().value();
 }
 
 TEST(ServerStartTest, RestartMarkerRestoresTheConsoleListFromOndata) {

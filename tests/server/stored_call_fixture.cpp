@@ -13,17 +13,17 @@ StoredCallFixture::StoredCallFixture(server::RequestTimeouts timeouts) {
   rig.timeouts = timeouts;
   if (rig.Start() != server::ServerApp::StartResult::kStarted) throw std::runtime_error("start");
   {
-    std::lock_guard lock(rig.state().dataLock);
-    auto& s = rig.state().settings;
+    std::lock_guard lock(rig.state().data.dataLock);
+    auto& s = rig.state().data.settings;
     s.general.useDb = true;
     s.general.dbFolder = db.folder();
     s.general.recFolder = store();
     s.users[3].allowedLines = "101";  // olga
     s.users[3].deleteRecords = true;
   }
-  rig.state().consoles.Register("127.0.0.2", "admin");
-  rig.state().consoles.Register("127.0.0.3", "olga");
-  rig.state().consoles.Register("127.0.0.4", "ivan");
+  rig.state().consoles.list.Register("127.0.0.2", "admin");
+  rig.state().consoles.list.Register("127.0.0.3", "olga");
+  rig.state().consoles.list.Register("127.0.0.4", "ivan");
   std::filesystem::create_directories(store() + "/VoiceData");
 }
 
@@ -59,8 +59,8 @@ std::string StoredCallFixture::StoreListing() const {
 }
 
 void StoredCallFixture::UseDatabase(bool on) {
-  std::lock_guard lock(rig.state().dataLock);
-  rig.state().settings.general.useDb = on;
+  std::lock_guard lock(rig.state().data.dataLock);
+  rig.state().data.settings.general.useDb = on;
 }
 
 }  // namespace sn::test

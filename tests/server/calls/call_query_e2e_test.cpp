@@ -21,10 +21,10 @@ class CallQueryE2eTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(rig.Start(), server::ServerApp::StartResult::kStarted);
-    std::lock_guard lock(rig.state().dataLock);
-    rig.state().settings.general.useDb = true;
-    rig.state().settings.general.dbFolder = db.folder();
-    rig.state().settings.users[3].allowedLines = "101";  // olga
+    std::lock_guard lock(rig.state().data.dataLock);
+    rig.state().data.settings.general.useDb = true;
+    rig.state().data.settings.general.dbFolder = db.folder();
+    rig.state().data.settings.users[3].allowedLines = "101";  // olga
     db.Insert({
         Row("L1", "20260115", "10:00:00", "00:01:00", "101"),
         Row("L1", "20260115", "10:01:00", "00:02:00", "102", kCallFurtherLeg),
@@ -56,7 +56,7 @@ TEST_F(CallQueryE2eTest, TheAnswerComesOnTheConsolesPortInTheUsersScope) {
       {"127.0.0.3", "olga", {"L2:101"}},
   };
   for (const auto& c : cases) {
-    ASSERT_TRUE(rig.state().consoles.Register(c.address, c.user));
+    ASSERT_TRUE(rig.state().consoles.list.Register(c.address, c.user));
     QueryConsole console(c.address, rig.consolePort);
     // Nothing is answered on the request's own connection.
     EXPECT_EQ(Query(c.address, Days("15.01.2026", "16.01.2026")), "") << c.user;
@@ -72,8 +72,8 @@ TEST_F(CallQueryE2eTest, TheAnswerComesOnTheConsolesPortInTheUsersScope) {
 }
 
 TEST_F(CallQueryE2eTest, NoConsoleThatIsNotLoggedInOrSentNoDatesIsConnectedTo) {
-  ASSERT_TRUE(rig.state().consoles.Register("127.0.0.2", "admin"));
-  ASSERT_TRUE(rig.state().consoles.Register("127.0.0.3", "petr"));  // deactivated
+  ASSERT_TRUE(rig.state().consoles.list.Register("127.0.0.2", "admin"));
+  ASSERT_TRUE(rig.state().consoles.list.Register("127.0.0.3", "petr"));  // deactivated
   QueryConsole loggedIn("127.0.0.2", rig.consolePort);
   QueryConsole inactive("127.0.0.3", rig.consolePort);
   QueryConsole stranger("127.0.0.4", rig.consolePort);
@@ -91,11 +91,11 @@ TEST_F(CallQueryE2eTest, NoConsoleThatIsNotLoggedInOrSentNoDatesIsConnectedTo) {
 }
 
 TEST_F(CallQueryE2eTest, ADatabaseThatCannotBeOpenedEndsTheAnswerAfterTheMode) {
-  ASSERT_TRUE(rig.state().consoles.Register("127.0.0.2", "admin"));
+  ASSERT_TRUE(rig.state().consoles.list.Register("127.0.0.2", "admin"));
   QueryConsole console("127.0.0.2", rig.consolePort);
   {
-    std::lock_guard lock(rig.state().dataLock);
-    rig.state().settings.general.dbFolder = db.folder() + "/nowhere";
+    std::lock_guard lock(rig.state().data.dataLock);
+    rig.state().data.settings.general.dbFolder = db.folder() + "/nowhere";
   }
   EXPECT_EQ(Query("127.0.0.2", Days("15.01.2026", "16.01.2026")), "");
   const auto got = console.Wait();
@@ -109,9 +109,9 @@ TEST_F(CallQueryE2eTest, ADatabaseThatCannotBeOpenedEndsTheAnswerAfterTheMode) {
 TEST_F(CallQueryE2eTest, WithoutTheDatabaseTheStoreIsScannedInTheUsersScope) {
   const std::string recFolder = rig.root() + "store";
   {
-    std::lock_guard lock(rig.state().dataLock);
-    rig.state().settings.general.useDb = false;
-    rig.state().settings.general.recFolder = recFolder;
+    std::lock_guard lock(rig.state().data.dataLock);
+    rig.state().data.settings.general.useDb = false;
+    rig.state().data.settings.general.recFolder = recFolder;
   }
   // Two recordings as the manager stores them: VB audio of 3 seconds and the trailer.
   std::filesystem::create_directories(recFolder + "/VoiceData/20260115");
@@ -128,7 +128,7 @@ TEST_F(CallQueryE2eTest, WithoutTheDatabaseTheStoreIsScannedInTheUsersScope) {
       {"127.0.0.3", "olga", {"L1:101"}},
   };
   for (const auto& c : cases) {
-    ASSERT_TRUE(rig.state().consoles.Register(c.address, c.user));
+    ASSERT_TRUE(rig.state().consoles.list.Register(c.address, c.user));
     QueryConsole console(c.address, rig.consolePort);
     EXPECT_EQ(Query(c.address, Days("15.01.2026", "16.01.2026")), "");
     const auto got = console.Wait();

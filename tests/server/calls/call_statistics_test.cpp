@@ -63,8 +63,8 @@ TEST_F(CallStatisticsTest, AnInvertedOrMalformedPeriodOrAFailingDatabaseAnswersZ
   EXPECT_EQ(Ask("127.0.0.2", "1x.01.2026", "16.01.2026", true), zero);
   EXPECT_EQ(Ask("127.0.0.2", "15.01.2026", "", false), zero);
   {
-    std::lock_guard lock(rig.state().dataLock);
-    rig.state().settings.general.dbFolder = db.folder() + "/nowhere";
+    std::lock_guard lock(rig.state().data.dataLock);
+    rig.state().data.settings.general.dbFolder = db.folder() + "/nowhere";
   }
   EXPECT_EQ(Ask("127.0.0.2", "15.01.2026", "16.01.2026", true), zero);
   const std::string log = ReadWholeFile(rig.managerDir() + "/SNService.log");

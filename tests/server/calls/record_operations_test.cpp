@@ -304,12 +304,12 @@ TEST_F(RecordRowsTest, AManyKeyDeletionLetsALoginFromAnotherConsoleThroughBetwee
   // The first batch goes while the rest of the request has not even been sent.
   EXPECT_TRUE(WaitUntil([&] { return db.All().size() == 5 + count - server::kDeleteBatchKeys; }));
 
-  rig.state().consoles.Remove("127.0.0.3");
+  rig.state().consoles.list.Remove("127.0.0.3");
   const std::string reply = Exchange(
       "127.0.0.3", rig.port(), EncodeMessage(LoginRequest{"olga", "x"}), std::chrono::seconds(20));
   ASSERT_FALSE(reply.empty());
   EXPECT_EQ(reply[0], '1');
-  EXPECT_TRUE(rig.state().consoles.FindUser("127.0.0.3"));
+  EXPECT_TRUE(rig.state().consoles.list.FindUser("127.0.0.3"));
 
   const std::string rest = keys.substr(server::kDeleteBatchKeys * kRecordKeySize);
   admin.WriteAll(rest.data(), rest.size());

@@ -33,7 +33,7 @@ class CtiMonitor : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(rig_.Start(), ServerApp::StartResult::kStarted);
-    rig_.state().consoles.Register("127.0.0.2", "ivan");
+    rig_.state().consoles.list.Register("127.0.0.2", "ivan");
   }
   void Event(const std::string& kind, const std::array<std::string, 4>& fields) {
     std::string error;
@@ -51,7 +51,7 @@ class CtiMonitor : public testing::Test {
       r.lineName = n + std::string(16 - n.size(), ' ');
       lines.push_back(r);
     }
-    AddLineCalls(rig_.state(), lines);
+    AddLineCalls(rig_.state().lines, rig_.state().log, lines);
     return lines;
   }
 
@@ -62,7 +62,7 @@ class CtiMonitor : public testing::Test {
 // The event files of a trunk's and two extensions' calls: pushes "c" as the lines change,
 // the login's records carry the calls, and a "del" ends the trunk's.
 TEST_F(CtiMonitor, EventFilesPushLineCallsAndFeedTheLogin) {
-  CtiThread monitor(rig_.state());
+  CtiThread monitor(rig_.state(), rig_.state().lines, rig_.state().consoles.pushes);
   monitor.Start();
   Event("cal", {"EXT101", "7", "101", ""});
   Event("cal", {"CO12", "7", "", "5551234"});  // extension 101 dials out on trunk 12
@@ -91,22 +91,22 @@ TEST_F(CtiMonitor, EventFilesPushLineCallsAndFeedTheLogin) {
   monitor.Stop();
   std::vector<std::string> all = expected;
   all.push_back(Push("13", "888", "1301", true));
-  EXPECT_TRUE(rig_.state().pushes.WaitIdle(milliseconds(3000)));
+  EXPECT_TRUE(rig_.state().consoles.pushes.WaitIdle(milliseconds(3000)));
   EXPECT_EQ(console_.Received(), all);
 }
 
 // In the "DC" dialect no row is added, but a "del" still removes its party's first row.
 TEST_F(CtiMonitor, ALeaveRemovesTheRowInTheDcDialectToo) {
-  CtiThread monitor(rig_.state());
+  CtiThread monitor(rig_.state(), rig_.state().lines, rig_.state().consoles.pushes);
   monitor.Apply({CtiEventKind::kCall, {"EXT101", "7", "101", ""}});
   monitor.Apply({CtiEventKind::kCall, {"CO12", "7", "", "555"}});
   monitor.Apply({CtiEventKind::kCall, {"DCS00001 3", "7", "", ""}});
   ASSERT_TRUE(monitor.book().dcDialect());
   monitor.Apply({CtiEventKind::kCall, {"CO14", "8", "", "556"}});
   monitor.Apply({CtiEventKind::kCall, {"EXT104", "8", "104", ""}});
-  EXPECT_EQ(rig_.state().ctiLines.rows().size(), 1u);
+  EXPECT_EQ(rig_.state().lines.table.rows().size(), 1u);
   monitor.Apply({CtiEventKind::kLeave, {"CO12", "other", "x", "y"}});
-  EXPECT_TRUE(rig_.state().ctiLines.rows().empty());
+  EXPECT_TRUE(rig_.state().lines.table.rows().empty());
 }
 
 }  // namespace
@@ -146,8 +146,8 @@ class CtiModeSwitch : public testing::Test {
     m.fmt1 = {kFormatTagGsm610, 1, 8000, 1625, 65, 0, 0};
     m.fmt2 = {kFormatTagALaw, 2, 8000, 16000, 2, 8, 0};
     EXPECT_EQ(rig_.Request("127.0.0.3", EncodeMessage(m)), "");  // never answered
-    std::lock_guard lock(rig_.state().dataLock);
-    EXPECT_EQ(rig_.state().settings.general.numberMode, numberMode) << "the save was refused";
+    std::lock_guard lock(rig_.state().data.dataLock);
+    EXPECT_EQ(rig_.state().data.settings.general.numberMode, numberMode) << "the save was refused";
   }
   std::string folder() const { return rig_.root() + "SNHttpServer"; }
   std::string connector() const { return folder() + "/SNCti"; }

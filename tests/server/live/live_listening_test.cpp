@@ -102,9 +102,9 @@ struct LiveRig {
     test::WriteWholeFile(rig.managerDir() + "/data", SerializeSettings(settings));
     ::mkdir(spool().c_str(), 0755);
     EXPECT_EQ(rig.Start(), ServerApp::StartResult::kStarted);
-    rig.state().consoles.Register("127.0.0.2", "admin");
-    rig.state().consoles.Register("127.0.0.3", "ivan");
-    rig.state().consoles.Register("127.0.0.4", "olga");
+    rig.state().consoles.list.Register("127.0.0.2", "admin");
+    rig.state().consoles.list.Register("127.0.0.3", "ivan");
+    rig.state().consoles.list.Register("127.0.0.4", "olga");
   }
   std::string spool() const { return rig.managerDir() + "/TempData"; }
   std::string Recording(char state, const std::string& serial, const std::string& line) const {
@@ -137,7 +137,7 @@ TEST(LiveListeningTest, ListenStreamsTheTargetsTailRetargetsAndStopAnswersAndEnd
 
   // A second "l" switches the running stream: no second connection, line 2 from now on.
   EXPECT_EQ(live.Listen("127.0.0.2", kVb, "2"), "");
-  ASSERT_TRUE(test::WaitUntil([&] { return live.rig.state().live.running() == 1; }));
+  ASSERT_TRUE(test::WaitUntil([&] { return live.rig.state().live.listening.running() == 1; }));
   GrowTo(live.Recording('3', kVb, "1"), 12000);
   GrowTo(live.Recording('3', kVb, "2"), 21000);
   ASSERT_TRUE(test::WaitUntil([&] { return console.Audio().size() == 24000; }));
@@ -146,8 +146,8 @@ TEST(LiveListeningTest, ListenStreamsTheTargetsTailRetargetsAndStopAnswersAndEnd
 
   EXPECT_EQ(live.rig.Request("127.0.0.2", test::Command('s')), "1");
   ASSERT_TRUE(test::WaitUntil([&] { return console.openAudio() == 0; }));
-  EXPECT_EQ(live.rig.state().live.running(), 0u);
-  EXPECT_FALSE(live.rig.state().listeners.StopAndRemove("127.0.0.2")) << "its record is gone";
+  EXPECT_EQ(live.rig.state().live.listening.running(), 0u);
+  EXPECT_FALSE(live.rig.state().live.listeners.StopAndRemove("127.0.0.2")) << "its record is gone";
   // It listens again at once; "j" ends that stream too.
   EXPECT_EQ(live.Listen("127.0.0.2", kVb, "2"), "");
   ASSERT_TRUE(test::WaitUntil([&] { return console.openAudio() == 1; }));
@@ -179,7 +179,7 @@ TEST(LiveListeningTest, TwoConsolesHearTheirOwnLinesAndOneWithoutTheRightNothing
   EXPECT_EQ(admin.Audio().substr(16000), Block(16046, 1600, 16000));
   EXPECT_EQ(ivan.Audio().substr(8000), Block(8100, 800, 8000));
   EXPECT_EQ(olga.audioConnections(), 0) << "no listening right";
-  EXPECT_EQ(live.rig.state().live.running(), 2u);
+  EXPECT_EQ(live.rig.state().live.listening.running(), 2u);
 }
 
 TEST(LiveListeningTest, ConsoleThatClosesItsListenerEndsItsSession) {
@@ -188,8 +188,8 @@ TEST(LiveListeningTest, ConsoleThatClosesItsListenerEndsItsSession) {
   live.Listen("127.0.0.3", kVb, "4");
   ASSERT_TRUE(test::WaitUntil([&] { return ivan->openAudio() == 1; }));
   ivan.reset();  // the console is gone, without "s"
-  ASSERT_TRUE(test::WaitUntil([&] { return live.rig.state().live.running() == 0; }));
-  EXPECT_FALSE(live.rig.state().listeners.StopAndRemove("127.0.0.3")) << "its record is gone";
+  ASSERT_TRUE(test::WaitUntil([&] { return live.rig.state().live.listening.running() == 0; }));
+  EXPECT_FALSE(live.rig.state().live.listeners.StopAndRemove("127.0.0.3")) << "its record is gone";
   // Back again, it listens at once.
   ConsoleListener again("127.0.0.3", live.rig.consolePort);
   live.Listen("127.0.0.3", kVb, "4");

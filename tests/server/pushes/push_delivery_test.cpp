@@ -50,12 +50,12 @@ Timing Deliver(bool withDead, std::optional<FakeConsole::Kind> dead) {
   std::unique_ptr<FakeConsole> c3;
   if (withDead && dead)
     c3 = std::make_unique<FakeConsole>("127.0.0.3", rig.consolePort, kPushSize, *dead);
-  state.consoles.Register("127.0.0.2", "ivan");
-  if (withDead) state.consoles.Register("127.0.0.3", "olga");
-  state.consoles.Register("127.0.0.4", "admin");
+  state.consoles.list.Register("127.0.0.2", "ivan");
+  if (withDead) state.consoles.list.Register("127.0.0.3", "olga");
+  state.consoles.list.Register("127.0.0.4", "admin");
 
   const auto start = Clock::now();
-  for (int i = 0; i < kEvents; ++i) state.pushes.Push(Event(i));
+  for (int i = 0; i < kEvents; ++i) state.consoles.pushes.Push(Event(i));
   EXPECT_TRUE(test::WaitUntil([&] { return c2.Count() == kEvents && c4.Count() == kEvents; },
                               milliseconds(10000)));
   Timing run{std::chrono::duration_cast<milliseconds>(Clock::now() - start), c2.Received(),
@@ -96,11 +96,12 @@ TEST(PushDeliveryTest, FilterChoosesTheReceiversByUser) {
   ASSERT_EQ(rig.Start(), ServerApp::StartResult::kStarted);
   FakeConsole c2("127.0.0.2", rig.consolePort, kPushSize, FakeConsole::Kind::kAcknowledges);
   FakeConsole c4("127.0.0.4", rig.consolePort, kPushSize, FakeConsole::Kind::kAcknowledges);
-  rig.state().consoles.Register("127.0.0.2", "ivan");
-  rig.state().consoles.Register("127.0.0.4", "admin");
-  rig.state().pushes.Push(Event(1), [](const std::string& user) { return user == "admin"; });
-  rig.state().pushes.Push(Event(2));
-  ASSERT_TRUE(rig.state().pushes.WaitIdle(milliseconds(5000)));
+  rig.state().consoles.list.Register("127.0.0.2", "ivan");
+  rig.state().consoles.list.Register("127.0.0.4", "admin");
+  rig.state().consoles.pushes.Push(Event(1),
+                                   [](const std::string& user) { return user == "admin"; });
+  rig.state().consoles.pushes.Push(Event(2));
+  ASSERT_TRUE(rig.state().consoles.pushes.WaitIdle(milliseconds(5000)));
   EXPECT_EQ(c2.Received(), std::vector<std::string>{Event(2)});
   EXPECT_EQ(c4.Received(), (std::vector<std::string>{Event(1), Event(2)}));
 }

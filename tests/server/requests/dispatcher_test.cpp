@@ -34,10 +34,10 @@ class DispatcherTest : public ::testing::Test {
       : state_({rig_.root(), rig_.managerDir(), rig_.root() + "SNHttpServer"},
                TextLog(rig_.managerDir() + "/SNService.log", 1), PasswordHashLimits::Minimum(),
                PushDelivery::Options{}),
-        dispatcher_(state_),
+        dispatcher_(state_, state_.data, state_.consoles),
         listener_(Listen(), [this](TcpStream& c) { dispatcher_.Serve(c); }) {
-    state_.settings = test::ServerRig::Users();
-    AddBasicRequests(dispatcher_);
+    state_.data.settings = test::ServerRig::Users();
+    AddBasicRequests(dispatcher_, state_.consoles, state_.live);
     dispatcher_.Add('b', [this](RequestContext& r) -> RequestAction {
       std::string text = ReceiveField(r.connection, 10);
       Note("read b " + text);
@@ -48,11 +48,11 @@ class DispatcherTest : public ::testing::Test {
       SendField(r.connection, "D", 1);
     });
     listener_.Start();
-    state_.consoles.Register("127.0.0.3", "petr");
-    state_.consoles.Register("127.0.0.4", "olga");
-    state_.consoles.Register("127.0.0.5", "ivan");
-    state_.consoles.Register("127.0.0.6", "admin");
-    state_.consoles.Register("127.0.0.7", "gone");  // no such user
+    state_.consoles.list.Register("127.0.0.3", "petr");
+    state_.consoles.list.Register("127.0.0.4", "olga");
+    state_.consoles.list.Register("127.0.0.5", "ivan");
+    state_.consoles.list.Register("127.0.0.6", "admin");
+    state_.consoles.list.Register("127.0.0.7", "gone");  // no such user
   }
 
   static TcpServer::Options Listen() {
@@ -130,14 +130,14 @@ TEST_F(DispatcherTest, WatchdogIsAnsweredWithoutLoginWhateverItSends) {
 
 TEST_F(DispatcherTest, StopListenEndsOnlyTheSendersStream) {
   int stopped2 = 0, stopped5 = 0;
-  state_.listeners.Add({"127.0.0.2", [&] { ++stopped2; }});
-  state_.listeners.Add({"127.0.0.5", [&] { ++stopped5; }});
+  state_.live.listeners.Add({"127.0.0.2", [&] { ++stopped2; }});
+  state_.live.listeners.Add({"127.0.0.5", [&] { ++stopped5; }});
   EXPECT_EQ(Request("127.0.0.5", Command('s')), "1");
   EXPECT_EQ(stopped5, 1);
   EXPECT_EQ(stopped2, 0);
   // No record left for .5 (nothing to remove); .2 keeps its own (a second one is refused).
-  EXPECT_FALSE(state_.listeners.StopAndRemove("127.0.0.5"));
-  EXPECT_FALSE(state_.listeners.Add({"127.0.0.2", {}}));
+  EXPECT_FALSE(state_.live.listeners.StopAndRemove("127.0.0.5"));
+  EXPECT_FALSE(state_.live.listeners.Add({"127.0.0.2", {}}));
 }
 
 std::vector<std::string> LogLines(const std::string& path) {
@@ -200,7 +200,7 @@ TEST(DispatcherTableTest, OnlyTheRequestLettersTakeOneHandlerEach) {
   test::ServerRig rig;
   ServerState state({rig.root(), rig.managerDir(), ""}, TextLog(rig.managerDir() + "/x.log", 1),
                     PasswordHashLimits::Minimum(), PushDelivery::Options{});
-  Dispatcher d(state);
+  Dispatcher d(state, state.data, state.consoles);
   EXPECT_THROW(d.Add('t', [](RequestContext&) { return RequestAction{}; }), std::invalid_argument);
   EXPECT_THROW(d.AddHandler('A', [](RequestContext&) {}), std::invalid_argument);
   d.AddHandler('z', [](RequestContext&) {});

@@ -97,8 +97,8 @@ TEST(IdleLearningRequestTest, NeedsTheSettingsRightAndRunsOncePerConsole) {
   test::TableFixture tables(rig.managerDir());
   tables.PutRecorder(Family::kVA, 2, kVa, true);
   ASSERT_EQ(rig.Start(), ServerApp::StartResult::kStarted);
-  rig.state().consoles.Register("127.0.0.3", "ivan");
-  rig.state().consoles.Register("127.0.0.4", "olga");
+  rig.state().consoles.list.Register("127.0.0.3", "ivan");
+  rig.state().consoles.list.Register("127.0.0.4", "olga");
   // The first look finds nothing; while it sleeps the same console asks again.
   HookClock clock;
   std::string second;

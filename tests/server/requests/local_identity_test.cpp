@@ -12,9 +12,9 @@ namespace sn::server {
 namespace {
 
 std::vector<std::string> Names(ServerState& state) {
-  std::lock_guard lock(state.dataLock);
+  std::lock_guard lock(state.data.dataLock);
   std::vector<std::string> names;
-  for (const UserData& u : state.settings.users) names.push_back(u.name);
+  for (const UserData& u : state.data.settings.users) names.push_back(u.name);
   return names;
 }
 
@@ -39,7 +39,7 @@ TEST(LocalIdentityTest, ALocalProcessOfAnotherAccountIsNotTheConsoleLoggedInAtIt
     EXPECT_EQ(rig.Request("127.0.0.2", AddUser("intruder")), "");
     EXPECT_EQ(rig.Request("127.0.0.2", EncodeMessage(ConsoleLeaveRequest{})), "");
     EXPECT_EQ(Names(rig.state()), before);
-    EXPECT_TRUE(rig.state().consoles.FindUser("127.0.0.2"));  // the console was not ended
+    EXPECT_TRUE(rig.state().consoles.list.FindUser("127.0.0.2"));  // the console was not ended
   }
 
   // The probe needs no login, whoever sends it.
@@ -58,7 +58,7 @@ TEST(LocalIdentityTest, ALocalProcessOfAnotherAccountIsNotTheConsoleLoggedInAtIt
 TEST(LocalIdentityTest, AConsoleRestoredAtALocalAddressLogsInAgain) {
   test::ServerRig rig;
   ASSERT_EQ(rig.Start(), ServerApp::StartResult::kStarted);
-  rig.state().consoles.Restore({{"127.0.0.2", "admin"}});
+  rig.state().consoles.list.Restore({{"127.0.0.2", "admin"}});
   rig.peerOwners.SetLocal("127.0.0.2", 0);
   const std::vector<std::string> before = Names(rig.state());
   EXPECT_EQ(rig.Request("127.0.0.2", AddUser("intruder")), "");

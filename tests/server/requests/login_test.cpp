@@ -91,12 +91,12 @@ class LoginTest : public ::testing::Test {
     ASSERT_TRUE(
         Registry(rig_.registryFile()).WriteNumber(Registry::kServiceKey, "startwithconsole", 1));
     ASSERT_EQ(rig_.Start(), ServerApp::StartResult::kStarted);
-    std::lock_guard lock(rig_.state().lineTableLock);
+    std::lock_guard lock(rig_.state().lines.lock);
     // "E:101" and "CO101" both name the line "101": the later row is the one shown.
     for (const CtiLineCall& call : {CtiLineCall{"E:101", "1", "101", "5550001", true, true},
                                     CtiLineCall{"E:Склад", "2", "102", "5550002", true, true},
                                     CtiLineCall{"CO101", "3", "101", "5550003", true, false}})
-      rig_.state().ctiLines.Notify(call);
+      rig_.state().lines.table.Notify(call);
   }
 
   test::ServerRig rig_;
@@ -233,7 +233,7 @@ TEST_F(LoginTest, ReplyHoldsEveryFieldInOrderAndWidth) {
   EXPECT_EQ(r.Field(1), "1");
   EXPECT_TRUE(r.AtEnd());
 
-  EXPECT_EQ(rig_.state().consoles.FindUser("127.0.0.2"), "ivan");
+  EXPECT_EQ(rig_.state().consoles.list.FindUser("127.0.0.2"), "ivan");
 }
 
 TEST_F(LoginTest, WrongCredentialsAreRefusedWithZeroAndRegisterNothing) {
@@ -251,7 +251,7 @@ TEST_F(LoginTest, WrongCredentialsAreRefusedWithZeroAndRegisterNothing) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(rig_.Request("127.0.0.3", LoginBytes(c.name, c.password)), "0") << c.what;
-    EXPECT_FALSE(rig_.state().consoles.FindUser("127.0.0.3")) << c.what;
+    EXPECT_FALSE(rig_.state().consoles.list.FindUser("127.0.0.3")) << c.what;
   }
 }
 
@@ -328,7 +328,7 @@ TEST(LoginConcurrencyTest, TenLoginsAtOnceFinishAndTheProbeIsAnsweredMeanwhile) 
     ASSERT_TRUE(reply.ok());
     EXPECT_TRUE(reply->accepted);
   }
-  EXPECT_EQ(rig.state().consoles.Snapshot()->size(), 10u);
+  EXPECT_EQ(rig.state().consoles.list.Snapshot()->size(), 10u);
 }
 
 TEST(RecorderSnapshotTest, AVcRecordingOnChannel31MarksTheRecordersFifthLine) {

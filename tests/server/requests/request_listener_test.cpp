@@ -77,7 +77,7 @@ TEST(RequestListenerTest, ALoginsFieldsMustComeWithoutALongGap) {
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(ReadToEnd(stopped, milliseconds(3000)), "");
   EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(2000));
-  EXPECT_FALSE(rig.state().consoles.FindUser("127.0.0.6"));
+  EXPECT_FALSE(rig.state().consoles.list.FindUser("127.0.0.6"));
 }
 
 // A download has no whole-connection deadline: a console that reads it slowly, for far longer

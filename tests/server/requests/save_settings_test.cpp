@@ -106,8 +106,8 @@ TEST_F(SaveSettingsTest, ARequestOf3191BytesReachesDataTheServiceAndTheLineKind)
   EXPECT_EQ(file.fmt2->record.formatTag, kFormatTagALaw);
   EXPECT_EQ(file.users.size(), 4u);
   {
-    std::lock_guard lock(rig_.state().dataLock);
-    EXPECT_EQ(rig_.state().settings.general, Valid().general);
+    std::lock_guard lock(rig_.state().data.dataLock);
+    EXPECT_EQ(rig_.state().data.settings.general, Valid().general);
   }
 
   EXPECT_EQ(rig_.service.Changes(), std::vector<ServiceStartType>{ServiceStartType::kAutomatic});

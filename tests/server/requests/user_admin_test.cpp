@@ -115,8 +115,8 @@ class UserAdminServerTest : public ::testing::Test {
   }
 
   std::vector<std::string> UserNames() {
-    std::lock_guard lock(rig_.state().dataLock);
-    return Names(rig_.state().settings.users);
+    std::lock_guard lock(rig_.state().data.dataLock);
+    return Names(rig_.state().data.settings.users);
   }
 
   SettingsData File() {

@@ -71,8 +71,8 @@ TEST(DataThreadTest, TableWritePushesTheStatusAndOtherFilesDoNot) {
   test::ConsoleListener c2("127.0.0.2", rig.consolePort);
   test::ConsoleListener c3("127.0.0.3", rig.consolePort);
   ASSERT_EQ(rig.Start(), ServerApp::StartResult::kStarted);
-  rig.state().consoles.Register("127.0.0.2", "ivan");
-  rig.state().consoles.Register("127.0.0.3", "olga");
+  rig.state().consoles.list.Register("127.0.0.2", "ivan");
+  rig.state().consoles.list.Register("127.0.0.3", "olga");
 
   // One quality byte of "VB".
   ASSERT_TRUE(DeviceTable(rig.managerDir(), Family::kVB).Write(1, slot::kVbQuality, "\x0a"));
@@ -91,7 +91,7 @@ TEST(DataThreadTest, TableWritePushesTheStatusAndOtherFilesDoNot) {
   test::WriteWholeFile(rig.managerDir() + "/vb", "x");
   ASSERT_TRUE(DeviceTable(rig.managerDir(), Family::kVA).Write(0, slot::kVaSignal, "+"));
   ASSERT_TRUE(test::WaitUntil([&] { return c3.FieldsOf('h').size() == 2; }));
-  ASSERT_TRUE(rig.state().pushes.WaitIdle(std::chrono::milliseconds(3000)));
+  ASSERT_TRUE(rig.state().consoles.pushes.WaitIdle(std::chrono::milliseconds(3000)));
   EXPECT_EQ(c3.FieldsOf('h').size(), 2u);
   EXPECT_EQ(Decode<DeviceStatusPush>(c3.FieldsOf('h')[1])->va[0].signal, "+");
   EXPECT_EQ(c2.FieldsOf('h'), c3.FieldsOf('h')) << "every registered console";

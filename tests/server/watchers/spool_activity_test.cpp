@@ -60,8 +60,7 @@ TEST(SpoolEventTest, ClassificationByNameLengthInItsCodePageActionAndFirstCharac
       {FolderEventKind::kRenamedTo, Name('1', "2"), Kind::kIgnored, "", ""},
       // Its filing journals and their hidden temporaries.
       {FolderEventKind::kRenamedTo, JournalName(Name('0', "2")), Kind::kIgnored, "", ""},
-      {FolderEventKind::kAdded, "." + JournalName(Name('0', "2")) + ".tmp", Kind::kIgnored, "",
-       ""},
+      {FolderEventKind::kAdded, "." + JournalName(Name('0', "2")) + ".tmp", Kind::kIgnored, "", ""},
       // 41 bytes in 1251 (42 in UTF-8) counts; 40 in 1251 (41 in UTF-8) does not.
       {FolderEventKind::kAdded, Head('3') + "Ж.wav", Kind::kStarted, serial, ""},
       {FolderEventKind::kAdded, Head('3').substr(0, 35) + "Ж.wav", Kind::kIgnored, "", ""},
@@ -134,8 +133,8 @@ struct StateRig {
   }
   std::string spool() const { return dir.path() + "/TempData"; }
   std::vector<ActiveRecordings::Entry> Active() {
-    std::lock_guard lock(state.dataLock);
-    return state.activeRecordings.entries();
+    std::lock_guard lock(state.data.dataLock);
+    return state.data.activeRecordings.entries();
   }
   test::TempDir dir;
   uint16_t port;
@@ -154,10 +153,12 @@ TEST(ThreadScanTest, StartsAndFinishesPushAndKeepTheRecordingsInProgress) {
   test::WriteWholeFile(rig.spool() + "/" + Name('0', "3", va), "");
   test::WriteWholeFile(rig.spool() + "/" + Name('1', "4", va), "");
   ConsoleListener console("127.0.0.2", rig.port);
-  rig.state.consoles.Register("127.0.0.2", "admin");
+  rig.state.consoles.list.Register("127.0.0.2", "admin");
   auto* watcher = new FakeFolderWatcher;
-  ThreadScan scan(rig.state, std::unique_ptr<FolderWatcher>(watcher),
-                  std::make_unique<InProcessLock>(), SystemClock(), {});
+  ThreadScan scan(
+      {rig.state, rig.state.data, rig.state.consoles.pushes, rig.state.live.spoolChanges},
+      std::unique_ptr<FolderWatcher>(watcher), std::make_unique<InProcessLock>(), SystemClock(),
+      {});
   using E = ActiveRecordings::Entry;
   EXPECT_EQ(rig.Active(), (std::vector<E>{{va, 2}}));
 
@@ -241,14 +242,14 @@ TEST(ThreadScanTest, NoticeReachesOnlyTheConsolesWhoseUserMaySeeTheCallAndIsDele
   for (size_t i = 0; i < NoticeRig::kAddresses.size(); ++i) {
     consoles.push_back(
         std::make_unique<ConsoleListener>(NoticeRig::kAddresses[i], n.rig.consolePort));
-    n.rig.state().consoles.Register(NoticeRig::kAddresses[i], users[i]);
+    n.rig.state().consoles.list.Register(NoticeRig::kAddresses[i], users[i]);
   }
   ASSERT_EQ(n.Write(Notice(7, "102,200", "74951234567")), PlayNoticeWriter::Result::kWritten);
   ASSERT_TRUE(test::WaitUntil([&] {
     return consoles[0]->FieldsOf('a').size() == 1 && consoles[1]->FieldsOf('a').size() == 1;
   }));
   EXPECT_FALSE(test::FileExists(n.spool() + "/play1"));
-  ASSERT_TRUE(n.rig.state().pushes.WaitIdle(std::chrono::milliseconds(5000)));
+  ASSERT_TRUE(n.rig.state().consoles.pushes.WaitIdle(std::chrono::milliseconds(5000)));
 
   NewCallRecordPush expected;
   expected.serial = "ZOVRAK_VA100001";
@@ -285,7 +286,7 @@ TEST(ThreadScanTest, NoticesPresentAtStartAreTakenUp) {
   test::WriteWholeFile(n.spool() + "/play55x", "not a notice");
   ConsoleListener admin("127.0.0.2", n.rig.consolePort);
   n.rig.Make();
-  n.rig.state().consoles.Register("127.0.0.2", "admin");
+  n.rig.state().consoles.list.Register("127.0.0.2", "admin");
   ASSERT_EQ(n.rig.Start(), ServerApp::StartResult::kStarted);
   ASSERT_TRUE(test::WaitUntil([&] { return admin.FieldsOf('a').size() == 1; }));
   EXPECT_FALSE(test::FileExists(n.spool() + "/play5"));
@@ -296,7 +297,7 @@ TEST(ThreadScanTest, BusyNoticeLockDelaysTheNoticeButNeverLosesIt) {
   NoticeRig n;
   ConsoleListener admin("127.0.0.2", n.rig.consolePort);
   ASSERT_EQ(n.rig.Start(), ServerApp::StartResult::kStarted);
-  n.rig.state().consoles.Register("127.0.0.2", "admin");
+  n.rig.state().consoles.list.Register("127.0.0.2", "admin");
   {
     // The manager holds the lock while it writes: the notice is not read meanwhile.
     NamedTimedLock manager(MachineLocksFolder(n.rig.managerDir()), kNoticeLockName);
@@ -318,8 +319,8 @@ TEST(ThreadScanTest, DeadConsoleDoesNotSlowTheNoticesDown) {
   test::FakeConsole dead("127.0.0.3", n.rig.consolePort, 270,
                          test::FakeConsole::Kind::kNeverAcknowledges);
   ASSERT_EQ(n.rig.Start(), ServerApp::StartResult::kStarted);
-  n.rig.state().consoles.Register("127.0.0.3", "olga");
-  n.rig.state().consoles.Register("127.0.0.2", "admin");
+  n.rig.state().consoles.list.Register("127.0.0.3", "olga");
+  n.rig.state().consoles.list.Register("127.0.0.2", "admin");
   // 200 notices in a second: each number comes round again after 90 of them, so a notice
   // that waited for a console would be overwritten before it was read.
   constexpr int kNotices = 200;
