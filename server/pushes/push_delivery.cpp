@@ -134,18 +134,11 @@ void PushDelivery::Stop() {
   // The destructors join; a delivery under way ends within its own time-outs.
 }
 
-bool PushDelivery::WaitIdle(Millis limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  for (;;) {
-    bool idle = true;
-    {
-      std::lock_guard lock(mu_);
-      for (auto& [address, q] : queues_) idle = idle && q->Idle();
-    }
-    if (idle) return true;
-    if (std::chrono::steady_clock::now() >= end) return false;
-    std::this_thread::sleep_for(Millis(5));
-  }
+bool PushDelivery::Idle() {
+  std::lock_guard lock(mu_);
+  for (auto& [address, q] : queues_)
+    if (!q->Idle()) return false;
+  return true;
 }
 
 }  // namespace sn::server

@@ -47,8 +47,8 @@ class PushDelivery {
   const Options& options() const { return options_; }
   // Ends every delivery thread; events still queued are dropped.
   void Stop();
-  // True when every queue is empty and no delivery is under way within `limit`.
-  bool WaitIdle(Millis limit);
+  // True when every queue is empty and no delivery is under way.
+  bool Idle();
 
  private:
   class ConsoleQueue;

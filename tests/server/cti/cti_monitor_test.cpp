@@ -91,7 +91,8 @@ TEST_F(CtiMonitor, EventFilesPushLineCallsAndFeedTheLogin) {
   monitor.Stop();
   std::vector<std::string> all = expected;
   all.push_back(Push("13", "888", "1301", true));
-  EXPECT_TRUE(rig_.state().consoles.pushes.WaitIdle(milliseconds(3000)));
+  EXPECT_TRUE(
+      test::WaitUntil([&] { return rig_.state().consoles.pushes.Idle(); }, milliseconds(3000)));
   EXPECT_EQ(console_.Received(), all);
 }
 

@@ -101,7 +101,8 @@ TEST(PushDeliveryTest, FilterChoosesTheReceiversByUser) {
   rig.state().consoles.pushes.Push(Event(1),
                                    [](const std::string& user) { return user == "admin"; });
   rig.state().consoles.pushes.Push(Event(2));
-  ASSERT_TRUE(rig.state().consoles.pushes.WaitIdle(milliseconds(5000)));
+  ASSERT_TRUE(
+      test::WaitUntil([&] { return rig.state().consoles.pushes.Idle(); }, milliseconds(5000)));
   EXPECT_EQ(c2.Received(), std::vector<std::string>{Event(2)});
   EXPECT_EQ(c4.Received(), (std::vector<std::string>{Event(1), Event(2)}));
 }
@@ -133,7 +134,7 @@ TEST(PushDeliveryTest, EmptyListOpensNoConnection) {
   o.port = port;
   PushDelivery pushes(consoles, nullptr, o);
   pushes.Push(Event(1));
-  EXPECT_TRUE(pushes.WaitIdle(milliseconds(1000)));
+  EXPECT_TRUE(test::WaitUntil([&] { return pushes.Idle(); }, milliseconds(1000)));
   EXPECT_EQ(c2.Count(), 0u);
 }
 

@@ -91,7 +91,8 @@ TEST(DataThreadTest, TableWritePushesTheStatusAndOtherFilesDoNot) {
   test::WriteWholeFile(rig.managerDir() + "/vb", "x");
   ASSERT_TRUE(DeviceTable(rig.managerDir(), Family::kVA).Write(0, slot::kVaSignal, "+"));
   ASSERT_TRUE(test::WaitUntil([&] { return c3.FieldsOf('h').size() == 2; }));
-  ASSERT_TRUE(rig.state().consoles.pushes.WaitIdle(std::chrono::milliseconds(3000)));
+  ASSERT_TRUE(test::WaitUntil([&] { return rig.state().consoles.pushes.Idle(); },
+                              std::chrono::milliseconds(3000)));
   EXPECT_EQ(c3.FieldsOf('h').size(), 2u);
   EXPECT_EQ(Decode<DeviceStatusPush>(c3.FieldsOf('h')[1])->va[0].signal, "+");
   EXPECT_EQ(c2.FieldsOf('h'), c3.FieldsOf('h')) << "every registered console";

@@ -249,7 +249,8 @@ TEST(ThreadScanTest, NoticeReachesOnlyTheConsolesWhoseUserMaySeeTheCallAndIsDele
     return consoles[0]->FieldsOf('a').size() == 1 && consoles[1]->FieldsOf('a').size() == 1;
   }));
   EXPECT_FALSE(test::FileExists(n.spool() + "/play1"));
-  ASSERT_TRUE(n.rig.state().consoles.pushes.WaitIdle(std::chrono::milliseconds(5000)));
+  ASSERT_TRUE(test::WaitUntil([&] { return n.rig.state().consoles.pushes.Idle(); },
+                              std::chrono::milliseconds(5000)));
 
   NewCallRecordPush expected;
   expected.serial = "ZOVRAK_VA100001";
