@@ -268,7 +268,7 @@ int main(int argc, char** argv) {
   const std::string bin = fs::canonical("/proc/self/exe").parent_path().parent_path() / "bin";
   std::string dir = (fs::temp_directory_path() / "sn-soak-XXXXXX").string();
   if (!mkdtemp(dir.data())) return 1;
-  const std::string root = dir + "/root/", replay = dir + "/replay", scratch = dir + "/scratch";
+  const std::string root = dir + "/install/", replay = dir + "/replay", scratch = dir + "/scratch";
   fs::create_directories(replay);
   fs::create_directories(scratch);
   std::vector<std::string> names;
