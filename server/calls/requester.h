@@ -8,9 +8,6 @@
 
 namespace sn::server {
 
-// What a request on stored calls needs of the shared state, copied once so that no lock is
-// held while it works: the user registered at the peer's address, the calls that user may
-// see, and the general settings.
 // What a request on stored calls reads: the log and paths, the settings with the users, and
 // the console list.
 struct CallParts {
@@ -19,6 +16,9 @@ struct CallParts {
   ConsoleRegistry& consoles;
 };
 
+// What a request on stored calls needs of the shared state, copied once so that no lock is
+// held while it works: the user registered at the peer's address, the calls that user may
+// see, and the general settings.
 struct Requester {
   std::string userName;
   CallScope scope;

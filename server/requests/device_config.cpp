@@ -30,8 +30,7 @@ template <class M>
 void AddReader(Dispatcher& dispatcher, const std::string& managerDir, const char* what,
                bool (*act)(const std::string&, const M&, std::string&)) {
   dispatcher.Add(M::kLetter, [&managerDir, what, act](RequestContext& request) -> RequestAction {
-    StreamSource source(request.connection);
-    Decoded<M> message = Decode<M>(source);
+    Decoded<M> message = Receive<M>(request.connection);
     ThrowUnlessRead(message);
     return [&managerDir, what, act, m = std::move(message.value())](RequestContext&) {
       std::string why;

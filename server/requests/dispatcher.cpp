@@ -11,24 +11,21 @@ namespace sn::server {
 namespace {
 
 size_t SlotOf(char letter) {
-  if (!RuleOf(letter)) throw std::invalid_argument(std::string("no request '") + letter + "'");
   return static_cast<size_t>(letter - 'a');
 }
 
 }  // namespace
 
 void Dispatcher::Add(char letter, RequestReader reader) {
-  const size_t slot = SlotOf(letter);
-  if (readers_[slot] || handlers_[slot])
-    throw std::invalid_argument(std::string("request '") + letter + "' has a handler");
-  readers_[slot] = std::move(reader);
+  if (!RuleOf(letter)) throw std::invalid_argument(std::string("no request '") + letter + "'");
+  RequestReader& slot = readers_[SlotOf(letter)];
+  if (slot) throw std::invalid_argument(std::string("request '") + letter + "' has a handler");
+  slot = std::move(reader);
 }
 
 void Dispatcher::AddHandler(char letter, RequestAction handler) {
-  const size_t slot = SlotOf(letter);
-  if (readers_[slot] || handlers_[slot])
-    throw std::invalid_argument(std::string("request '") + letter + "' has a handler");
-  handlers_[slot] = std::move(handler);
+  // A reader that reads nothing: the handler runs as its action, after the right is checked.
+  Add(letter, [handler = std::move(handler)](RequestContext&) { return handler; });
 }
 
 void Dispatcher::Refused(char letter, const std::string& peer, const std::string& reason) {
@@ -44,25 +41,16 @@ void Dispatcher::Serve(TcpStream& connection) {
     if (letter == '\0') return;  // no request at all
     peer = connection.PeerAddress();
     const std::optional<RequestRule> rule = RuleOf(letter);
-    const size_t slot = static_cast<size_t>(letter - 'a');
-    if (!rule || (!readers_[slot] && !handlers_[slot]))
-      return Refused(letter, peer, "неизвестный запрос");
+    const size_t slot = SlotOf(letter);
+    if (!rule || !readers_[slot]) return Refused(letter, peer, "неизвестный запрос");
     RequestContext context{connection, peer};
     // Another local account's socket from a console's address is not that console.
     if (rule->admission != Admission::kOpen && !LocalIdentityHolds(consoles_, connection, peer))
       return Refused(letter, peer, "адрес не зарегистрирован для этой учётной записи");
-    if (rule->admission == Admission::kRegistered &&
-        !ActivePeerUser(data_, consoles_, context.peer))
+    if (rule->admission == Admission::kRegistered && !ActivePeerUser(data_, consoles_, peer))
       return Refused(letter, peer, "адрес не зарегистрирован");  // nothing more is read
-    if (handlers_[slot]) {
-      if (rule->right != Right::kNone &&
-          !CheckPeerRight(data_, consoles_, context.peer, rule->right))
-        return Refused(letter, peer, "нет права");
-      handlers_[slot](context);
-      return;
-    }
     const RequestAction action = readers_[slot](context);
-    if (rule->right != Right::kNone && !CheckPeerRight(data_, consoles_, context.peer, rule->right))
+    if (rule->right != Right::kNone && !CheckPeerRight(data_, consoles_, peer, rule->right))
       return Refused(letter, peer, "нет права");
     if (action) action(context);
   } catch (const RequestFailure& e) {

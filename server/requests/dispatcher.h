@@ -59,7 +59,6 @@ class Dispatcher {
   ConsoleRegistry& consoles_;
   RequestFailureLog failures_;
   std::array<RequestReader, 26> readers_{};
-  std::array<RequestAction, 26> handlers_{};
 };
 
 }  // namespace sn::server

@@ -23,13 +23,14 @@ struct LearnAttempts {
 LearnIdlePatternReply LearnIdlePattern(const std::string& managerDir, const std::string& serial,
                                        Clock& clock, const LearnAttempts& attempts = {});
 
-// "p": one at a time per console; a second one meanwhile is answered 256, 256 at once.
 // What a learning waits on and marks: the manager's folder and the clock, and the consoles
 // with a learning running.
 struct LearningParts {
   ServerCommon& common;
   BusyPeers& learning;
 };
+
+// "p": one at a time per console; a second one meanwhile is answered 256, 256 at once.
 RequestAction ReadLearnIdlePattern(RequestContext& request, const LearningParts& parts);
 
 }  // namespace sn::server

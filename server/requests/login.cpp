@@ -184,8 +184,7 @@ void ServeLogin(RequestContext& request, const LoginParts& parts, const LoginReq
 
 void AddLogin(Dispatcher& dispatcher, const LoginParts& parts) {
   dispatcher.Add(LoginRequest::kLetter, [parts](RequestContext& request) -> RequestAction {
-    StreamSource source(request.connection);
-    Decoded<LoginRequest> login = Decode<LoginRequest>(source);
+    Decoded<LoginRequest> login = Receive<LoginRequest>(request.connection);
     ThrowUnlessRead(login);
     return [parts, login = std::move(login.value())](RequestContext& r) {
       ServeLogin(r, parts, login);

@@ -19,11 +19,15 @@ bool Holds(const UserData& user, Right right) {
   return false;
 }
 
-std::optional<size_t> FindActive(SettingsStore& data, const std::string& name, Right right) {
+// The index of the user registered at `peer` when it is active and holds `right`.
+std::optional<size_t> PeerUserHolding(SettingsStore& data, ConsoleRegistry& consoles,
+                                      const std::string& peer, Right right) {
+  const std::optional<std::string> name = consoles.list.FindUser(peer);
+  if (!name) return std::nullopt;
   std::lock_guard lock(data.dataLock);
   const auto& users = data.settings.users;
   for (size_t i = 0; i < users.size(); ++i) {
-    if (users[i].name != name) continue;
+    if (users[i].name != *name) continue;
     if (!users[i].active) return std::nullopt;
     if (i == 0 || Holds(users[i], right)) return i;
     return std::nullopt;
@@ -35,9 +39,7 @@ std::optional<size_t> FindActive(SettingsStore& data, const std::string& name, R
 
 std::optional<size_t> ActivePeerUser(SettingsStore& data, ConsoleRegistry& consoles,
                                      const std::string& peer) {
-  const std::optional<std::string> name = consoles.list.FindUser(peer);
-  if (!name) return std::nullopt;
-  return FindActive(data, *name, Right::kNone);
+  return PeerUserHolding(data, consoles, peer, Right::kNone);
 }
 
 PeerOwner OwnerOfPeer(const ConsoleRegistry& consoles, const TcpStream& connection) {
@@ -51,9 +53,7 @@ bool LocalIdentityHolds(ConsoleRegistry& consoles, const TcpStream& connection,
 
 bool CheckPeerRight(SettingsStore& data, ConsoleRegistry& consoles, const std::string& peer,
                     Right right) {
-  const std::optional<std::string> name = consoles.list.FindUser(peer);
-  if (!name) return false;
-  return FindActive(data, *name, right).has_value();
+  return PeerUserHolding(data, consoles, peer, right).has_value();
 }
 
 }  // namespace sn::server

@@ -27,6 +27,15 @@ size_t FieldsOf() {
   return EncodeMessage(M{}).size() - kCommandFieldWidth;
 }
 
+// Both tables name the 21 letters in the dispatcher's order: a letter added to one only would
+// be served with the other's defaults.
+constexpr bool SameLettersAsTheRules() {
+  for (size_t i = 0; i < kLetterTimeouts.size(); ++i)
+    if (kLetterTimeouts[i].letter != kRequestRules[i].letter) return false;
+  return true;
+}
+static_assert(kLetterTimeouts.size() == kRequestRules.size() && SameLettersAsTheRules());
+
 bool IsLoopback(const std::string& peer) {
   in_addr a{};
   return ::inet_pton(AF_INET, peer.c_str(), &a) == 1 && (ntohl(a.s_addr) >> 24) == 127;

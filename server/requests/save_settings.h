@@ -1,10 +1,9 @@
 #pragma once
+#include <functional>
 #include <string>
 #include <string_view>
 
-#include <functional>
 #include "common/protocol/save_settings_request.h"
-
 #include "server/requests/dispatcher.h"
 #include "server/server_state.h"
 
@@ -22,9 +21,6 @@ bool ValidateSaveSettings(std::string_view fields, const SaveSettingsRequest& re
 // "VA" or "VB"; a VC recorder has none, and a serial in no slot changes nothing.
 void WriteLineKind(const std::string& managerDir, const std::string& serial, bool extensions);
 
-// Registers "b": read and checked whole, then the launcher options, the settings and formats
-// with "data" and the CTI switch, the service's start type and autorun entry, and the line
-// kind, in that order. A request with one bad field changes nothing and is logged.
 // What a settings save changes: the settings, the host's launcher options and start type, the
 // line kinds in the manager's folder, and CTI mode through `switchCti`.
 struct SaveSettingsParts {
@@ -33,6 +29,9 @@ struct SaveSettingsParts {
   const std::function<void(bool ctiMode)>& switchCti;
 };
 
+// Registers "b": read and checked whole, then the launcher options, the settings and formats
+// with "data" and the CTI switch, the service's start type and autorun entry, and the line
+// kind, in that order. A request with one bad field changes nothing and is logged.
 void AddSaveSettings(Dispatcher& dispatcher, const SaveSettingsParts& parts);
 
 }  // namespace sn::server

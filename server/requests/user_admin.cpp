@@ -30,8 +30,7 @@ void ChangeUsers(SettingsStore& data, const char* what,
 template <class M>
 void AddReader(Dispatcher& dispatcher, SettingsStore& data, void (*act)(SettingsStore&, const M&)) {
   dispatcher.Add(M::kLetter, [&data, act](RequestContext& request) -> RequestAction {
-    StreamSource source(request.connection);
-    Decoded<M> message = Decode<M>(source);
+    Decoded<M> message = Receive<M>(request.connection);
     ThrowUnlessRead(message);
     return [&data, act, m = std::move(message.value())](RequestContext&) { act(data, m); };
   });

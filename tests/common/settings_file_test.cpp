@@ -391,7 +391,6 @@ TEST(StoredAudioFormatBytes, RecordThenFormatBytes) {
   EXPECT_EQ(ParseStoredAudioFormat(bytes.substr(0, 18))->extra, "");
 }
 
-
 // A process that read a converted format from the file and then saves a native one writes
 // X = 0 and a record that claims no extra bytes either.
 TEST_F(SettingsFileTest, NativeFormatSavedAfterReadingAConvertedOneHasNoCbSize) {
