@@ -14,35 +14,47 @@ enum class Admission {
 // The right a request needs beyond admission; the administrator (the first user) holds all.
 enum class Right { kNone, kSettings, kDeleteRecords, kListen, kAdministrator };
 
+// How long an answer may be: one whose length its layout bounds keeps a whole-connection
+// deadline; an open-ended one (the download, whose end is the close) is cut only by a stall.
+enum class AnswerLength { kBounded, kOpenEnded };
+// Whether the fields are read on the listener's event loop before the handler gets a thread:
+// only where the layout is fixed. Variable fields ("b", "n", "o") and the probe's dialogue
+// ("w") are read by the handler with the same gap rule.
+enum class Fields { kOnLoop, kByHandler };
+
 struct RequestRule {
   char letter;
   Admission admission;
   Right right;
+  AnswerLength answer;
+  Fields fields;
 };
 
-// The 21 requests in the order the dispatcher tests their letters.
+// The 21 requests in the order the dispatcher tests their letters, with what the listener
+// gives each (the figures are in RequestTimeouts).
 inline constexpr std::array<RequestRule, 21> kRequestRules = {{
-    {'a', Admission::kOpen, Right::kNone},
-    {'b', Admission::kRegistered, Right::kSettings},
-    {'c', Admission::kRegistered, Right::kSettings},
-    {'d', Admission::kRegistered, Right::kNone},
-    {'e', Admission::kRegistered, Right::kAdministrator},
-    {'f', Admission::kRegistered, Right::kAdministrator},
-    {'g', Admission::kRegistered, Right::kAdministrator},
-    {'h', Admission::kRegistered, Right::kAdministrator},
-    {'i', Admission::kRegistered, Right::kNone},
-    {'j', Admission::kOwnEntry, Right::kNone},
-    {'k', Admission::kRegistered, Right::kSettings},
-    {'l', Admission::kRegistered, Right::kListen},
-    {'s', Admission::kOwnEntry, Right::kNone},
-    {'m', Admission::kRegistered, Right::kNone},
-    {'n', Admission::kRegistered, Right::kDeleteRecords},
-    {'o', Admission::kRegistered, Right::kSettings},
-    {'p', Admission::kRegistered, Right::kSettings},
-    {'q', Admission::kRegistered, Right::kSettings},
-    {'r', Admission::kRegistered, Right::kSettings},
-    {'w', Admission::kOpen, Right::kNone},
-    {'z', Admission::kRegistered, Right::kNone},
+    {'a', Admission::kOpen, Right::kNone, AnswerLength::kBounded, Fields::kOnLoop},
+    {'b', Admission::kRegistered, Right::kSettings, AnswerLength::kBounded, Fields::kByHandler},
+    {'c', Admission::kRegistered, Right::kSettings, AnswerLength::kBounded, Fields::kOnLoop},
+    {'d', Admission::kRegistered, Right::kNone, AnswerLength::kBounded, Fields::kOnLoop},
+    {'e', Admission::kRegistered, Right::kAdministrator, AnswerLength::kBounded, Fields::kOnLoop},
+    {'f', Admission::kRegistered, Right::kAdministrator, AnswerLength::kBounded, Fields::kOnLoop},
+    {'g', Admission::kRegistered, Right::kAdministrator, AnswerLength::kBounded, Fields::kOnLoop},
+    {'h', Admission::kRegistered, Right::kAdministrator, AnswerLength::kBounded, Fields::kOnLoop},
+    {'i', Admission::kRegistered, Right::kNone, AnswerLength::kOpenEnded, Fields::kOnLoop},
+    {'j', Admission::kOwnEntry, Right::kNone, AnswerLength::kBounded, Fields::kOnLoop},
+    {'k', Admission::kRegistered, Right::kSettings, AnswerLength::kBounded, Fields::kOnLoop},
+    {'l', Admission::kRegistered, Right::kListen, AnswerLength::kBounded, Fields::kOnLoop},
+    {'s', Admission::kOwnEntry, Right::kNone, AnswerLength::kBounded, Fields::kOnLoop},
+    {'m', Admission::kRegistered, Right::kNone, AnswerLength::kBounded, Fields::kOnLoop},
+    {'n', Admission::kRegistered, Right::kDeleteRecords, AnswerLength::kBounded,
+     Fields::kByHandler},
+    {'o', Admission::kRegistered, Right::kSettings, AnswerLength::kBounded, Fields::kByHandler},
+    {'p', Admission::kRegistered, Right::kSettings, AnswerLength::kBounded, Fields::kOnLoop},
+    {'q', Admission::kRegistered, Right::kSettings, AnswerLength::kBounded, Fields::kOnLoop},
+    {'r', Admission::kRegistered, Right::kSettings, AnswerLength::kBounded, Fields::kOnLoop},
+    {'w', Admission::kOpen, Right::kNone, AnswerLength::kBounded, Fields::kByHandler},
+    {'z', Admission::kRegistered, Right::kNone, AnswerLength::kBounded, Fields::kOnLoop},
 }};
 
 // The rule of a command letter; nullopt for an empty, unknown or upper-case letter.

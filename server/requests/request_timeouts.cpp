@@ -27,15 +27,6 @@ size_t FieldsOf() {
   return EncodeMessage(M{}).size() - kCommandFieldWidth;
 }
 
-// Both tables name the 21 letters in the dispatcher's order: a letter added to one only would
-// be served with the other's defaults.
-constexpr bool SameLettersAsTheRules() {
-  for (size_t i = 0; i < kLetterTimeouts.size(); ++i)
-    if (kLetterTimeouts[i].letter != kRequestRules[i].letter) return false;
-  return true;
-}
-static_assert(kLetterTimeouts.size() == kRequestRules.size() && SameLettersAsTheRules());
-
 bool IsLoopback(const std::string& peer) {
   in_addr a{};
   return ::inet_pton(AF_INET, peer.c_str(), &a) == 1 && (ntohl(a.s_addr) >> 24) == 127;
@@ -44,8 +35,8 @@ bool IsLoopback(const std::string& peer) {
 }  // namespace
 
 size_t FixedFieldBytes(char letter) {
-  for (const LetterTimeouts& l : kLetterTimeouts)
-    if (l.letter == letter && l.fields == Fields::kByHandler) return 0;
+  const std::optional<RequestRule> rule = RuleOf(letter);
+  if (!rule || rule->fields == Fields::kByHandler) return 0;
   // Encoded once each: every field of these layouts has its fixed width.
   static const std::map<char, size_t> sizes = {
       {LoginRequest::kLetter, FieldsOf<LoginRequest>()},
@@ -71,12 +62,9 @@ size_t FixedFieldBytes(char letter) {
 }
 
 TcpServer::Policy PolicyOfLetter(char letter, const RequestTimeouts& t) {
-  for (const LetterTimeouts& l : kLetterTimeouts) {
-    if (l.letter != letter) continue;
-    if (l.answer == AnswerLength::kOpenEnded)
-      return TcpServer::Policy{t.fieldGap, t.stallLimit, TcpServer::kNoDeadline, false};
-    break;
-  }
+  const std::optional<RequestRule> rule = RuleOf(letter);
+  if (rule && rule->answer == AnswerLength::kOpenEnded)
+    return TcpServer::Policy{t.fieldGap, t.stallLimit, TcpServer::kNoDeadline, false};
   return TcpServer::Policy{t.fieldGap, t.replyStall, t.boundedDeadline, false};
 }
 

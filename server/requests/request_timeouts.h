@@ -1,18 +1,19 @@
 #pragma once
-#include <array>
 #include <chrono>
 #include <string>
 #include <string_view>
 
 #include "platform/tcp_server.h"
+#include "server/requests/request_rules.h"
 #include "server/server_state.h"
 
 namespace sn::server {
 
-// Every request letter's time-outs in one place. Each connection first sends its command field
-// at a steady pace on the listener's event loop (letterWithin of the accept, then no gap over
-// fieldGap), holding no thread; the handler then reads its fields with the same gap rule.
-// What follows depends on the answer: one whose length its layout bounds keeps a
+// The listener's time-outs; which of them a letter gets stands in its rule (kRequestRules,
+// beside admission and right), so every letter's policy shows in one table. Each connection first
+// sends its command field at a steady pace on the listener's event loop (letterWithin of the
+// accept, then no gap over fieldGap), holding no thread; the handler then reads its fields with the
+// same gap rule. What follows depends on the answer: one whose length its layout bounds keeps a
 // whole-connection deadline, while an open-ended one (the download, whose end is the close)
 // is cut only when the console takes no byte for stallLimit, so a slow link gets it whole.
 // Answers on back-connections ("d", "l") travel on their own connection with the stall rule.
@@ -24,42 +25,6 @@ struct RequestTimeouts {
   Millis boundedDeadline{60000};  // a bounded answer's whole connection
   Millis stallLimit{30000};       // an open-ended answer's writes
 };
-
-enum class AnswerLength { kBounded, kOpenEnded };
-// Whether the fields are read on the event loop before the handler gets a thread: only where
-// the layout is fixed. Variable fields ("b", "n", "o") and the probe's dialogue ("w") are read
-// by the handler with the gap rule.
-enum class Fields { kOnLoop, kByHandler };
-
-struct LetterTimeouts {
-  char letter;
-  AnswerLength answer;
-  Fields fields;
-};
-
-inline constexpr std::array<LetterTimeouts, 21> kLetterTimeouts = {{
-    {'a', AnswerLength::kBounded, Fields::kOnLoop},
-    {'b', AnswerLength::kBounded, Fields::kByHandler},
-    {'c', AnswerLength::kBounded, Fields::kOnLoop},
-    {'d', AnswerLength::kBounded, Fields::kOnLoop},
-    {'e', AnswerLength::kBounded, Fields::kOnLoop},
-    {'f', AnswerLength::kBounded, Fields::kOnLoop},
-    {'g', AnswerLength::kBounded, Fields::kOnLoop},
-    {'h', AnswerLength::kBounded, Fields::kOnLoop},
-    {'i', AnswerLength::kOpenEnded, Fields::kOnLoop},
-    {'j', AnswerLength::kBounded, Fields::kOnLoop},
-    {'k', AnswerLength::kBounded, Fields::kOnLoop},
-    {'l', AnswerLength::kBounded, Fields::kOnLoop},
-    {'s', AnswerLength::kBounded, Fields::kOnLoop},
-    {'m', AnswerLength::kBounded, Fields::kOnLoop},
-    {'n', AnswerLength::kBounded, Fields::kByHandler},
-    {'o', AnswerLength::kBounded, Fields::kByHandler},
-    {'p', AnswerLength::kBounded, Fields::kOnLoop},
-    {'q', AnswerLength::kBounded, Fields::kOnLoop},
-    {'r', AnswerLength::kBounded, Fields::kOnLoop},
-    {'w', AnswerLength::kBounded, Fields::kByHandler},
-    {'z', AnswerLength::kBounded, Fields::kOnLoop},
-}};
 
 // The bytes of a letter's fixed fields after its command field; 0 for one without fields or
 // whose fields the handler reads.
