@@ -13,6 +13,7 @@
 #include <filesystem>
 
 #include "common/protocol/server_probe.h"
+#include "common/settings/language_table.h"
 #include "common/system/install_path.h"
 #include "console/devices/live_push.h"
 #include "console/gui/about_box.h"
@@ -39,7 +40,6 @@ namespace sn::console::gui {
 namespace {
 
 constexpr const char* kManualName = "Sonaro4 Инструкция.doc";
-constexpr const char* kBuiltInLanguage = "Русский";
 // The language tables have no texts for these two notices.
 constexpr const char* kNoManualText = "Руководство не установлено: ";
 constexpr const char* kNoAudioOutputText = "Нет устройства вывода звука: записи не будут слышны.";
@@ -224,7 +224,7 @@ void ConsoleApp::Start() {
   const std::string& folder = env_.configFolder;
   loginTexts_ = LoginDialogTexts{};
   ReadConlan(folder + "/conlan", loginTexts_);
-  qtTexts_->Apply(loginTexts_.rememberedLanguage.empty() ? kBuiltInLanguage
+  qtTexts_->Apply(loginTexts_.rememberedLanguage.empty() ? std::string(kBuiltInLanguageName)
                                                          : loginTexts_.rememberedLanguage);
   login_->ShowRemembered(ReadRememberedText(folder + "/user"), ReadRememberedText(folder + "/host"),
                          loginTexts_);
@@ -320,7 +320,7 @@ void ConsoleApp::ApplyTextsEverywhere() {
   const int current = session_.currentLanguage;
   qtTexts_->Apply(current >= 0 && current < static_cast<int>(session_.languages.size())
                       ? session_.languages[current].name
-                      : kBuiltInLanguage);
+                      : std::string(kBuiltInLanguageName));
   main_->ApplyTexts(session_);
   about_->ApplyTexts(session_);
   for (TextedDialog* d : std::initializer_list<TextedDialog*>{

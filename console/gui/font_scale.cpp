@@ -2,6 +2,7 @@
 
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLayout>
 #include <QStyle>
@@ -18,9 +19,10 @@ constexpr double kReferenceLineHeight = 13.0;
 
 }  // namespace
 
-FontScale::FontScale(const QFont& font) : metrics_(font) {
-  x_ = std::max(1.0, metrics_.averageCharWidth() / kReferenceCharWidth);
-  y_ = std::max(1.0, metrics_.height() / kReferenceLineHeight);
+FontScale::FontScale(const QFont& font) {
+  const QFontMetrics metrics(font);
+  x_ = std::max(1.0, metrics.averageCharWidth() / kReferenceCharWidth);
+  y_ = std::max(1.0, metrics.height() / kReferenceLineHeight);
 }
 
 int FontScale::Width(int referencePixels) const {

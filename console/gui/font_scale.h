@@ -1,6 +1,5 @@
 #pragma once
 #include <QFont>
-#include <QFontMetrics>
 #include <QSize>
 #include <QStringList>
 #include <vector>
@@ -23,7 +22,6 @@ class FontScale {
   QSize Size(int referenceWidth, int referenceHeight) const;
 
  private:
-  QFontMetrics metrics_;
   double x_ = 1;
   double y_ = 1;
 };

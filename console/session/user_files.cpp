@@ -1,8 +1,5 @@
 #include "console/session/user_files.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -10,6 +7,7 @@
 #include "common/system/atomic_file.h"
 #include "common/text/text_codec.h"
 #include "common/text/trimmed.h"
+#include "console/private_folder.h"
 
 namespace sn::console {
 namespace {
@@ -42,12 +40,7 @@ std::string ConsoleConfigFolder() {
 }
 
 bool EnsureConsoleConfigFolder(const std::string& folder) {
-  if (folder.empty()) return false;
-  const auto slash = folder.rfind('/');
-  if (slash != std::string::npos && slash > 0) ::mkdir(folder.substr(0, slash).c_str(), 0700);
-  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
-  struct stat st {};
-  return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return MakePrivateFolder(folder).empty();
 }
 
 std::string ReadRememberedText(const std::string& path) {

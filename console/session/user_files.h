@@ -10,7 +10,7 @@ namespace sn::console {
 
 // The folder; empty when neither XDG_CONFIG_HOME nor HOME names an absolute path.
 std::string ConsoleConfigFolder();
-// Creates the folder (mode 0700) when missing; false when it cannot be made.
+// Creates the folder and its missing parents (mode 0700); false when it cannot be made.
 bool EnsureConsoleConfigFolder(const std::string& folder);
 
 // "user" and "host": the bytes up to the first zero, at most 255, as trimmed text; empty when

@@ -88,5 +88,23 @@ TEST(ConsoleConfigFolder, FollowsXdgConfigHomeAndIsPrivate) {
   EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
+// A configuration home that does not exist yet is made with the folder; a file in the way is
+// not replaced.
+TEST(ConsoleConfigFolder, IsMadeWithItsMissingParentsButNotOverAFile) {
+  TempDir dir;
+  WriteWholeFile(dir / "file", "kept");
+  EXPECT_TRUE(EnsureConsoleConfigFolder(dir / "home/.config/Sonaro"));
+  for (const char* made : {"home", "home/.config", "home/.config/Sonaro"}) {
+    struct stat st {};
+    ASSERT_EQ(stat((dir / made).c_str(), &st), 0) << made;
+    EXPECT_TRUE(S_ISDIR(st.st_mode)) << made;
+    EXPECT_EQ(st.st_mode & 0777, 0700u) << made;
+  }
+  EXPECT_FALSE(EnsureConsoleConfigFolder(dir / "file"));
+  EXPECT_FALSE(EnsureConsoleConfigFolder(dir / "file/Sonaro"));
+  EXPECT_FALSE(EnsureConsoleConfigFolder(""));
+  EXPECT_EQ(ReadWholeFile(dir / "file"), "kept");
+}
+
 }  // namespace
 }  // namespace sn::console
