@@ -184,16 +184,13 @@ TEST_F(RecordingRoadTest, ReplayedCallsAreStoredWithTheirRowsAndNoticesAndTheSto
   // Two rows of one name and time would have lost a file: each row has a file of its own.
   EXPECT_EQ(StoredFiles(), rowFiles);
   // Only root and the installation's group read the calls and the logs.
-  auto modeOf = [](const std::string& path) {
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0 ? st.st_mode & 0777 : 0;
-  };
-  EXPECT_EQ(modeOf(managerDir() + "/VoiceData"), 0750u);
+  const auto permissions = [](const std::string& path) { return ModeOf(path) & 0777; };
+  EXPECT_EQ(permissions(managerDir() + "/VoiceData"), 0750u);
   for (const std::string& file : rowFiles) {
-    EXPECT_EQ(modeOf(managerDir() + "/VoiceData/" + file), 0640u) << file;
-    EXPECT_EQ(modeOf(managerDir() + "/VoiceData/" + file.substr(0, 8)), 0750u) << file;
+    EXPECT_EQ(permissions(managerDir() + "/VoiceData/" + file), 0640u) << file;
+    EXPECT_EQ(permissions(managerDir() + "/VoiceData/" + file.substr(0, 8)), 0750u) << file;
   }
-  EXPECT_EQ(modeOf(managerDir() + "/SNService.log"), 0640u);
+  EXPECT_EQ(permissions(managerDir() + "/SNService.log"), 0640u);
   std::multiset<std::string> recordedNames;
   for (const ReplayRecorder& recorder : ThreeRecorders())
     for (const ReplayCall& call : recorder.calls)
