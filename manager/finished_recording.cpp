@@ -1,7 +1,5 @@
 #include "manager/finished_recording.h"
 
-#include <unistd.h>
-
 #include "common/recording/spool_name.h"
 #include "common/text/trimmed.h"
 
@@ -76,26 +74,17 @@ JobLookup LookUpJob(const std::string& managerDir, std::string_view name, Record
   const auto fields = ParseSpoolNameFields(name, error);
   if (!fields) return JobLookup::kBadName;
   const DeviceTable table(managerDir, fields->family);
-  std::optional<std::string> whole;
-  std::optional<int> slotIndex;
-  if (tables) {
-    whole = tables->Whole(fields->family);
-    if (!whole) return JobLookup::kNoTable;
-    const auto slots = SlotsOfSerial(table.info(), *whole, fields->serial);
-    if (slots.empty()) return JobLookup::kUnknownSerial;
-    slotIndex = slots.front();
-  } else {
-    slotIndex = table.FindSlotOf(fields->serial);
-    // FindSlotOf says nothing of why; a table that cannot be read is a passing fault.
-    if (!slotIndex && ::access(table.path().c_str(), R_OK) != 0) return JobLookup::kNoTable;
-    if (!slotIndex) return JobLookup::kUnknownSerial;
-  }
-  // A field of the copy read, or of the file itself when there is none.
+  // The table read once, whole: the slot and its fields come from the same bytes.
+  const std::optional<std::string> whole =
+      tables ? tables->Whole(fields->family) : table.ReadWhole();
+  if (!whole) return JobLookup::kNoTable;  // a table that cannot be read is a passing fault
+  const auto slots = SlotsOfSerial(table.info(), *whole, fields->serial);
+  if (slots.empty()) return JobLookup::kUnknownSerial;
+  // Only whole slots are found, so a field within the slot lies within the bytes read.
+  const size_t slotStart = static_cast<size_t>(slots.front()) * table.info().slotLength;
   const auto field = [&](size_t offset, size_t width) -> std::optional<std::string> {
-    if (!whole) return table.Read(*slotIndex, offset, width);
-    const size_t at = static_cast<size_t>(*slotIndex) * table.info().slotLength + offset;
-    if (offset + width > table.info().slotLength || at + width > whole->size()) return std::nullopt;
-    return whole->substr(at, width);
+    if (offset + width > table.info().slotLength) return std::nullopt;
+    return whole->substr(slotStart + offset, width);
   };
   const auto rawName =
       field(slot::LineNameOffset(fields->family, fields->line), slot::kLineNameWidth);

@@ -14,17 +14,19 @@ bool HasSettingsFile(const fs::path& root) {
   return ::stat((root / "SNManager" / "data").c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// The path without "." or ".." parts and without a trailing "/": "/a/b/" is "/a/b".
+fs::path Plain(const std::string& path) {
+  const fs::path p = fs::path(path).lexically_normal();
+  return p.has_filename() ? p : p.parent_path();
+}
+
 }  // namespace
 
 std::optional<std::string> OtherInstallRootOf(const std::string& folder,
                                               const std::string& ownRoot) {
   if (folder.empty() || folder[0] != '/') return std::nullopt;
-  const auto plain = [](const std::string& path) {
-    fs::path p = fs::path(path).lexically_normal();
-    return p.has_filename() ? p : p.parent_path();  // "/a/b/" is "/a/b"
-  };
-  const fs::path own = plain(ownRoot);
-  fs::path at = plain(folder);
+  const fs::path own = Plain(ownRoot);
+  fs::path at = Plain(folder);
   for (;;) {
     if (at == own) return std::nullopt;  // inside this root: its own folders
     if (HasSettingsFile(at)) return at.string();
@@ -35,9 +37,7 @@ std::optional<std::string> OtherInstallRootOf(const std::string& folder,
 
 void TellFoldersInOtherRoots(const std::string& managerDir, const ManagerSettings& settings,
                              const TextLog& log) {
-  fs::path manager = fs::path(managerDir).lexically_normal();
-  if (!manager.has_filename()) manager = manager.parent_path();  // "/a/SNManager/"
-  const std::string ownRoot = manager.parent_path().string();
+  const std::string ownRoot = Plain(managerDir).parent_path().string();
   const struct {
     const char* what;
     std::string folder;

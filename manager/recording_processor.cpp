@@ -28,6 +28,11 @@ constexpr std::chrono::milliseconds kDeletePause{10};
 // A kill leaves copy temporaries in the day folder of the recording; a restart looks this far.
 constexpr int kStaleTemporaryDays = 31;
 
+// The recorder line a recording is of, as its spool name writes it: "SERIAL - 05".
+std::string LineOf(const SpoolFields& f) {
+  return f.serial + " - " + f.channel;
+}
+
 bool IsFolder(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -259,7 +264,7 @@ FileRecordingProcessor::Step FileRecordingProcessor::Assemble(const RecordingJob
     call.keep = false;
     return {ProcessResult::kDone, ""};
   }
-  room_.Written(f.serial + " - " + f.channel);
+  room_.Written(LineOf(f));
   FilingJournal& j = call.journal;
 
   if (s.numberMode == 1 || s.numberMode == 3) {
@@ -617,7 +622,7 @@ void FileRecordingProcessor::KeepPending(const std::string& spoolName, const Cal
 void FileRecordingProcessor::TellDropped(const RecordingJob& job, const SpoolFields& f,
                                          const std::string& why) {
   const std::string name = BlankControlCharacters(job.spoolName);
-  const std::string line = f.serial + " - " + f.channel;
+  const std::string line = LineOf(f);
   if (!room_.Full()) {
     room_.Written(line);
     env_.log.Write(" Запись " + name + " " + why);

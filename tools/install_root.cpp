@@ -85,11 +85,16 @@ class Installer {
 
  private:
   fs::path At(const std::string& relative) const { return root_ / relative; }
+  // The root as the unit and the settings name it: without a trailing "/".
+  std::string RootText() const {
+    std::string root = root_.string();
+    while (root.size() > 1 && root.back() == '/') root.pop_back();
+    return root;
+  }
 
   // A root copied or moved whole would go on filing into the folders of the one it came from.
   void RepointCopiedSettings(const std::string& oldRoot) {
-    std::string root = root_.string();
-    while (root.size() > 1 && root.back() == '/') root.pop_back();
+    const std::string root = RootText();
     std::vector<RepointedFolder> repointed;
     std::string error;
     if (!RepointSettingsFile(root, oldRoot, repointed, error))
@@ -236,8 +241,7 @@ class Installer {
       return false;
     }
     if (text.find(kRootPlaceholder) == std::string::npos) return CopyReplacing(source, dest, mode);
-    std::string root = root_.string();
-    while (root.size() > 1 && root.back() == '/') root.pop_back();
+    std::string root = RootText();
     if (dest.extension() == ".service") {
       // A unit file quotes the path and reads "%" as a specifier; text that would end the
       // quote or the line cannot be given there.

@@ -1,28 +1,24 @@
 #include "tools/moved_root.h"
 
 #include <fstream>
+#include <string_view>
 
 #include "common/settings/settings_file.h"
 
 namespace sn::tools {
 namespace {
 
-constexpr const char* kExecStart = "ExecStart=\"";
-constexpr const char* kServiceProgram = "/SNService/SNService\"";
-
-bool EndsWith(const std::string& text, const std::string& end) {
-  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
+constexpr std::string_view kExecStart = "ExecStart=\"";
+constexpr std::string_view kServiceProgram = "/SNService/SNService\"";
 
 }  // namespace
 
 std::optional<std::string> RootNamedByUnit(const std::string& unitPath) {
   std::ifstream in(unitPath);
-  const std::string start = kExecStart;
   for (std::string line; std::getline(in, line);) {
-    if (line.rfind(start, 0) != 0 || !EndsWith(line, kServiceProgram)) continue;
+    if (!line.starts_with(kExecStart) || !line.ends_with(kServiceProgram)) continue;
     const std::string quoted =
-        line.substr(start.size(), line.size() - start.size() - std::string(kServiceProgram).size());
+        line.substr(kExecStart.size(), line.size() - kExecStart.size() - kServiceProgram.size());
     // The unit writes "%" as "%%".
     std::string root;
     for (size_t i = 0; i < quoted.size(); ++i) {
@@ -48,7 +44,7 @@ std::vector<RepointedFolder> RepointFolders(GeneralSettings& general, const std:
                  {"tariffFolder", &general.tariffFolder}};
   for (const auto& f : folders) {
     std::string& folder = *f.folder;
-    if (folder != oldRoot && folder.rfind(oldRoot + "/", 0) != 0) continue;
+    if (folder != oldRoot && !folder.starts_with(oldRoot + "/")) continue;
     std::string moved = newRoot + folder.substr(oldRoot.size());
     repointed.push_back({f.name, folder, moved});
     folder = std::move(moved);

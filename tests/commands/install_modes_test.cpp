@@ -12,11 +12,6 @@
 namespace sn::test {
 namespace {
 
-mode_t ModeOf(const std::string& path) {
-  struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
-}
-
 TEST(InstallModes, AnExistingRootGetsPrivateModesAndTheSettingsStayForRootAlone) {
   TempDir dir;
   const std::string root = dir / "root";

@@ -63,6 +63,20 @@ class RecordingRoadTest : public ::testing::Test {
     ASSERT_EQ(settings.general.recFolder + "/", managerDir() + "/");
     ASSERT_TRUE(FileExists(managerDir() + "/Records.mdb"));
   }
+  // A laid-out root whose one recorder, ZOVRAK_VA100002, has one call of 30 s on line 5
+  // (named `lineName`) from 0.2 s on, its service started.
+  void StartServiceWithOneCall(const std::string& lineName) {
+    ASSERT_NO_FATAL_FAILURE(LayOutRoot());
+    const std::string serial = "ZOVRAK_VA100002";
+    WriteWholeFile(scratch + "/call.txt", "line=5 start=0.2 length=30 tone=440\n");
+    ASSERT_EQ(Tool("sn-recorder-stream",
+                   {"--duration", "30", scratch + "/call.txt", replay + "/" + serial}),
+              0);
+    ASSERT_EQ(Tool("sn-device-table", {root, serial, "--idle", "55,D5", "--name", "5=" + lineName}),
+              0);
+    service = SpawnChild(root + "SNService/SNService", {}, {"SONARO_REPLAY_DIR=" + replay});
+    ASSERT_GT(service, 0);
+  }
   int Tool(const std::string& name, const std::vector<std::string>& args) {
     std::string error;
     const int status = RunAndWait(BinaryDir() + "/" + name, args, &error);
@@ -184,16 +198,13 @@ TEST_F(RecordingRoadTest, ReplayedCallsAreStoredWithTheirRowsAndNoticesAndTheSto
   // Two rows of one name and time would have lost a file: each row has a file of its own.
   EXPECT_EQ(StoredFiles(), rowFiles);
   // Only root and the installation's group read the calls and the logs.
-  auto modeOf = [](const std::string& path) {
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0 ? st.st_mode & 0777 : 0;
-  };
-  EXPECT_EQ(modeOf(managerDir() + "/VoiceData"), 0750u);
+  const auto permissions = [](const std::string& path) { return ModeOf(path) & 0777; };
+  EXPECT_EQ(permissions(managerDir() + "/VoiceData"), 0750u);
   for (const std::string& file : rowFiles) {
-    EXPECT_EQ(modeOf(managerDir() + "/VoiceData/" + file), 0640u) << file;
-    EXPECT_EQ(modeOf(managerDir() + "/VoiceData/" + file.substr(0, 8)), 0750u) << file;
+    EXPECT_EQ(permissions(managerDir() + "/VoiceData/" + file), 0640u) << file;
+    EXPECT_EQ(permissions(managerDir() + "/VoiceData/" + file.substr(0, 8)), 0750u) << file;
   }
-  EXPECT_EQ(modeOf(managerDir() + "/SNService.log"), 0640u);
+  EXPECT_EQ(permissions(managerDir() + "/SNService.log"), 0640u);
   std::multiset<std::string> recordedNames;
   for (const ReplayRecorder& recorder : ThreeRecorders())
     for (const ReplayCall& call : recorder.calls)
@@ -227,16 +238,7 @@ TEST_F(RecordingRoadTest, ReplayedCallsAreStoredWithTheirRowsAndNoticesAndTheSto
 // A stop in the middle of a call: the service hands the open recording over, the manager
 // stores it with its row before it is ended, and the spool is left empty.
 TEST_F(RecordingRoadTest, AStopDuringACallStoresWhatWasRecordedBeforeTheManagerEnds) {
-  ASSERT_NO_FATAL_FAILURE(LayOutRoot());
-  const std::string serial = "ZOVRAK_VA100002";
-  WriteWholeFile(scratch + "/long.txt", "line=5 start=0.2 length=30 tone=440\n");
-  ASSERT_EQ(Tool("sn-recorder-stream",
-                 {"--duration", "30", scratch + "/long.txt", replay + "/" + serial}),
-            0);
-  ASSERT_EQ(Tool("sn-device-table", {root, serial, "--idle", "55,D5", "--name", "5=Long"}), 0);
-
-  service = SpawnChild(root + "SNService/SNService", {}, {"SONARO_REPLAY_DIR=" + replay});
-  ASSERT_GT(service, 0);
+  ASSERT_NO_FATAL_FAILURE(StartServiceWithOneCall("Long"));
   // Two seconds of the call in the growing file: long enough to be stored.
   constexpr size_t kFlushed = 46 + 2 * 16000;
   std::string growing;
@@ -274,16 +276,7 @@ TEST_F(RecordingRoadTest, AStopDuringACallStoresWhatWasRecordedBeforeTheManagerE
 // A stop a fraction of a second into a call hands it over holding less than the minimum
 // length: it is dropped, and the manager's log names it; no call leaves without a trace.
 TEST_F(RecordingRoadTest, ACallStoppedUnderASecondOldIsDroppedWithALogLine) {
-  ASSERT_NO_FATAL_FAILURE(LayOutRoot());
-  const std::string serial = "ZOVRAK_VA100002";
-  WriteWholeFile(scratch + "/short.txt", "line=5 start=0.2 length=30 tone=440\n");
-  ASSERT_EQ(Tool("sn-recorder-stream",
-                 {"--duration", "30", scratch + "/short.txt", replay + "/" + serial}),
-            0);
-  ASSERT_EQ(Tool("sn-device-table", {root, serial, "--idle", "55,D5", "--name", "5=Short"}), 0);
-
-  service = SpawnChild(root + "SNService/SNService", {}, {"SONARO_REPLAY_DIR=" + replay});
-  ASSERT_GT(service, 0);
+  ASSERT_NO_FATAL_FAILURE(StartServiceWithOneCall("Short"));
   std::string growing;
   ASSERT_TRUE(WaitUntil(
       [&] {

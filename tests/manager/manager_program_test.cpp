@@ -25,11 +25,6 @@ pid_t Spawn(const std::string& program) {
   return pid;
 }
 
-mode_t ModeOf(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
-}
-
 int ExitStatus(pid_t pid) {
   int status = 0;
   if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
@@ -80,8 +75,8 @@ TEST(ManagerProgram, FilesRecordingsAndEndsCleanlyOnSigterm) {
   ASSERT_TRUE(sn::test::WaitUntil([&] { return sn::test::FileExists(day + "/Hall101600.wav"); }))
       << root.log();
 
-  EXPECT_EQ(ModeOf(store + "/VoiceData"), 0750u);
-  EXPECT_EQ(ModeOf(day), 0750u);
+  EXPECT_EQ(sn::test::ModeOf(store + "/VoiceData"), 0750u);
+  EXPECT_EQ(sn::test::ModeOf(day), 0750u);
 
   ASSERT_EQ(kill(pid, SIGTERM), 0);
   EXPECT_EQ(ExitStatus(pid), 0);  // under the sanitizers a leak or a stray thread shows here

@@ -17,6 +17,7 @@
 #include "processor_fixture.h"
 #include "support/private_mount.h"
 #include "support/temp_dir.h"
+#include "support/text_count.h"
 
 namespace sn::manager {
 namespace {
@@ -598,12 +599,6 @@ TEST_F(ProcessorTest, SpoolEntriesThatAreNoRecordingsStayInTheSpool) {
   EXPECT_NE(Log().find("не обычный файл"), std::string::npos);
 }
 
-size_t Count(const std::string& text, const std::string& what) {
-  size_t n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
-
 // A stop hands over each open call as its last write leaves it: a VA or VC call 0.6 s old
 // holds 9600 bytes of audio, more than the smallest size and less than the minimum length.
 // Such a call is dropped by the minimum length, and says so; none is dropped without a line.
@@ -659,15 +654,16 @@ TEST_F(ProcessorTest, CallsCutByAFullSpoolAreLostForLackOfSpaceOncePerLine) {
       if (test::FileExists(SpoolPath(job))) out += "still there: " + job.spoolName + "; ";
     }
     const std::string full = Log();
-    if (Count(full, "потеряна: на диске TempData нет места") != 2 ||
-        Count(full, "о следующих потерях линии " + std::string(kVa) + " - 05") != 1 ||
-        Count(full, "о следующих потерях линии " + std::string(kVb) + " - 02") != 1)
+    if (test::CountOf(full, "потеряна: на диске TempData нет места") != 2 ||
+        test::CountOf(full, "о следующих потерях линии " + std::string(kVa) + " - 05") != 1 ||
+        test::CountOf(full, "о следующих потерях линии " + std::string(kVb) + " - 02") != 1)
       out += "not one loss line per line; ";
-    if (Count(full, "коротка") != 0) out += "told too short; ";
+    if (test::CountOf(full, "коротка") != 0) out += "told too short; ";
     ::unlink((spool + "/filler").c_str());
     const RecordingJob shortCall = Spool(kVa, "5", 46, "Line", "05.03.2024 10 21 00");
     processor.Process(shortCall);
-    if (Count(Log(), "слишком коротка и удалена") != 1) out += "short call not told short; ";
+    if (test::CountOf(Log(), "слишком коротка и удалена") != 1)
+      out += "short call not told short; ";
     return out.empty() ? out : out + "log:\n" + Log();
   });
   if (problems == test::kNoPrivateMount) GTEST_SKIP() << problems;

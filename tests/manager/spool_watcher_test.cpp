@@ -12,6 +12,7 @@
 #include "processor_fixture.h"
 #include "spine_fixtures.h"
 #include "support/private_mount.h"
+#include "support/text_count.h"
 #include "support/wait_until.h"
 
 namespace sn::manager {
@@ -351,12 +352,6 @@ TEST_F(SpoolWatcherTest, BurstOfRenamesInARealFolderIsProcessedExactlyOnceEach) 
   EXPECT_TRUE(sn::test::ListFolder(root.spool()).empty());
 }
 
-size_t Count(const std::string& text, const std::string& what) {
-  size_t n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
-
 // A link, a FIFO and a folder under recordings' names are no recordings: left alone, each
 // told once however often a notice or a scan meets it.
 TEST_F(SpoolWatcherTest, ForeignEntriesUnderRecordingNamesAreLoggedOnceAndLeftAlone) {
@@ -376,9 +371,12 @@ TEST_F(SpoolWatcherTest, ForeignEntriesUnderRecordingNamesAreLoggedOnceAndLeftAl
   spool->Stop();
   EXPECT_EQ(processor.calls(), 1u);
   const std::string text = root.log();
-  EXPECT_EQ(Count(text, "(ссылка), оставлен как есть: " + std::string(kVbName)), 1u) << text;
-  EXPECT_EQ(Count(text, "(канал), оставлен как есть: " + std::string(kVcName)), 1u) << text;
-  EXPECT_EQ(Count(text, "(папка), оставлен как есть: " + std::string(kVaShifted)), 1u) << text;
+  EXPECT_EQ(sn::test::CountOf(text, "(ссылка), оставлен как есть: " + std::string(kVbName)), 1u)
+      << text;
+  EXPECT_EQ(sn::test::CountOf(text, "(канал), оставлен как есть: " + std::string(kVcName)), 1u)
+      << text;
+  EXPECT_EQ(sn::test::CountOf(text, "(папка), оставлен как есть: " + std::string(kVaShifted)), 1u)
+      << text;
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3) << text;
   struct stat st {};
   EXPECT_EQ(::lstat((root.spool() + "/" + kVbName).c_str(), &st), 0);
@@ -411,7 +409,7 @@ TEST_F(SpoolWatcherTest, RecordingsWaitingForSpaceAreTakenAgainWhenSpaceIsBack) 
     watcher->Stop();
     for (const auto& [name, count] : processor.counts())
       if (count != 2) out += name + " taken " + std::to_string(count) + "x; ";
-    if (Count(root.log(), "снова есть место") != 1) out += "space back not told once; ";
+    if (sn::test::CountOf(root.log(), "снова есть место") != 1) out += "space back not told once; ";
     return out;
   });
   if (problems == sn::test::kNoPrivateMount) GTEST_SKIP() << problems;

@@ -4,32 +4,22 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-#include <cstdio>
 
 #include "service/spool_recorder.h"
 #include "spool_test_support.h"
 #include "support/private_mount.h"
+#include "support/text_count.h"
 
 namespace sn::service {
 namespace {
 
 using namespace sn::service::test;
 
-constexpr int kUnsupported = 77;
-
-size_t Count(const std::string& text, const std::string& what) {
-  size_t n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
-
 // The child's run for one family: "" when all went as it should, else what did not.
 std::string FullDiskRun(Family family, const std::string& serial) {
   SpoolFixture fx;
-  if (!sn::test::MountSmallFolder(fx.spool(), "64k")) return "unsupported";
+  if (!sn::test::MountSmallFolder(fx.spool(), "64k")) return sn::test::kNoPrivateMount;
   sn::test::WriteWholeFile(fx.spool() + "/filler", std::string(40 * 1024, 'x'));
   auto rec = fx.Recorder(family, serial);
   const int lines[] = {1, 2};  // one flush group in every family
@@ -60,24 +50,26 @@ std::string FullDiskRun(Family family, const std::string& serial) {
   size_t failedLines = 0;
   for (int line : lines) {
     const std::string& path = rec->channel(line).filePath;
-    const size_t told = Count(full, "Нет места на диске, звук линии не записывается: " + path);
+    const size_t told =
+        sn::test::CountOf(full, "Нет места на диске, звук линии не записывается: " + path);
     if (told > 1)
       problems += "line " + std::to_string(line) + " told " + std::to_string(told) + "x; ";
     if (told == 0) continue;
     ++failedLines;
-    if (Count(log, "Запись файла возобновлена: " + path) != 1)
+    if (sn::test::CountOf(log, "Запись файла возобновлена: " + path) != 1)
       problems += "line " + std::to_string(line) + " not told working again; ";
   }
   if (failedLines != 2) problems += std::to_string(failedLines) + " lines told full; ";
-  if (Count(log, "Ошибка") != 0) problems += "other fault lines; ";
-  if (Count(log, "\n") != 2 * failedLines) problems += "extra lines; ";
+  if (sn::test::CountOf(log, "Ошибка") != 0) problems += "other fault lines; ";
+  if (sn::test::CountOf(log, "\n") != 2 * failedLines) problems += "extra lines; ";
   for (int line : lines) {
     const std::string& path = rec->channel(line).filePath;
-    if (Count(readOnlyLog, "Диск только для чтения, звук линии не записывается: " + path) != 1 ||
-        Count(readOnlyLog, "Запись файла возобновлена: " + path) != 1)
+    if (sn::test::CountOf(readOnlyLog,
+                          "Диск только для чтения, звук линии не записывается: " + path) != 1 ||
+        sn::test::CountOf(readOnlyLog, "Запись файла возобновлена: " + path) != 1)
       problems += "line " + std::to_string(line) + " read-only episode not told once; ";
   }
-  if (Count(readOnlyLog, "\n") != 4) problems += "extra read-only lines; ";
+  if (sn::test::CountOf(readOnlyLog, "\n") != 4) problems += "extra read-only lines; ";
   return problems.empty() ? "" : problems + "log:\n" + fx.log();
 }
 
@@ -86,27 +78,9 @@ TEST(SpoolDiskFull, OneLinePerLineAndEpisodeAndOneWhenWritingWorksAgain) {
        {std::pair{Family::kVA, "ZOVRAK_VA100001"}, std::pair{Family::kVB, "ZOVRAK_VB000042"},
         std::pair{Family::kVC, "ZOVRAK_VC000007"}}) {
     SCOPED_TRACE(serial);
-    std::fflush(nullptr);
-    int pipeFds[2];
-    ASSERT_EQ(::pipe(pipeFds), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      ::close(pipeFds[0]);
-      const std::string problems = FullDiskRun(family, serial);
-      if (::write(pipeFds[1], problems.data(), problems.size()) < 0) _exit(3);
-      _exit(problems == "unsupported" ? kUnsupported : problems.empty() ? 0 : 1);
-    }
-    ::close(pipeFds[1]);
-    std::string problems;
-    char buf[4096];
-    for (ssize_t n; (n = ::read(pipeFds[0], buf, sizeof buf)) > 0;) problems.append(buf, n);
-    ::close(pipeFds[0]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == kUnsupported) GTEST_SKIP() << "no private mounts here";
-    EXPECT_EQ(WEXITSTATUS(status), 0) << problems;
+    const std::string problems = sn::test::InChild([&] { return FullDiskRun(family, serial); });
+    if (problems == sn::test::kNoPrivateMount) GTEST_SKIP() << problems;
+    EXPECT_EQ(problems, "");
   }
 }
 

@@ -1,4 +1,6 @@
 #pragma once
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -24,6 +26,8 @@ class TempDir {
 std::string ReadWholeFile(const std::string& path);
 void WriteWholeFile(const std::string& path, const std::string& bytes);
 bool FileExists(const std::string& path);
+// The permission bits (07777) of `path` itself, a link not followed; 0 when it is missing.
+mode_t ModeOf(const std::string& path);
 std::vector<std::string> ListFolder(const std::string& path);  // sorted names, no "." ".."
 
 // Folder of the built programs and tools.

@@ -15,6 +15,7 @@
 #include "common/settings/settings_file.h"
 #include "platform/database.h"
 #include "support/temp_dir.h"
+#include "support/text_count.h"
 #include "support/wait_until.h"
 #include "tools/first_settings.h"
 #include "tools/install_root.h"
@@ -30,12 +31,6 @@ using test::TempDir;
 
 constexpr const char* kSerial = "ZOVRAK_VA100001";
 constexpr const char* kRecording = "005.03.2024 10 15 30 ZOVRAK_VA100001 - 1.wav";
-
-size_t Count(const std::string& text, const std::string& what) {
-  size_t n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
 
 int64_t CallRows(const std::string& root) {
   Database db = Database::Open(root + "/SNManager/Records.mdb");
@@ -98,7 +93,8 @@ TEST_F(MovedRootTest, ACopiedRootInstalledAgainFilesIntoItsOwnStore) {
   const std::string originalData = test::ReadWholeFile(original + "/SNManager/data");
 
   // Run as it was copied, the copy's manager names the store it would file into.
-  RunManager(copy, [&] { return Count(ManagerLog(copy), "лежит в другой установке") == 2; });
+  RunManager(copy,
+             [&] { return test::CountOf(ManagerLog(copy), "лежит в другой установке") == 2; });
   const std::string stale = ManagerLog(copy);
   EXPECT_NE(
       stale.find("Папка записей " + original + "/SNManager лежит в другой установке " + original),
@@ -121,7 +117,8 @@ TEST_F(MovedRootTest, ACopiedRootInstalledAgainFilesIntoItsOwnStore) {
                        SpoolHeader(Family::kVA, 32000) + std::string(32000, '\xD5'));
   const std::string stored = copy + "/SNManager/VoiceData/20240305/Office101530.wav";
   RunManager(copy, [&] { return FileExists(stored) && CallRows(copy) == 1; });
-  EXPECT_EQ(Count(ManagerLog(copy), "лежит в другой установке"), 2u) << "none after the install";
+  EXPECT_EQ(test::CountOf(ManagerLog(copy), "лежит в другой установке"), 2u)
+      << "none after the install";
   EXPECT_FALSE(FileExists(original + "/SNManager/VoiceData"));
   EXPECT_EQ(CallRows(original), 0);
 }
