@@ -1,12 +1,15 @@
 // SNManager filing 2000 finished VA recordings (spool watcher, processor, trailer, store,
 // notice, "calls" rows) against a bare filing of the same files in the same run: each file
 // renamed into its day folder and one sqlite3 transaction per row on one open connection.
-// "native": stored as recorded, against the bare filing. "gsm": stored as GSM 6.10, against the
-// conversion alone plus the bare filing. Both are reported as the ratio of real times
-// ("wall_ratio"; targets 1.0 native, 1.2 gsm) and of CPU times ("cpu_ratio", every thread of
-// the process; target 1.5 native), with the seconds behind them.
+// "native": stored as recorded, against the bare filing, and against the manager's own steps
+// done plainly on one thread ("steps": header, journal, trailer, move, notice, row), which
+// parts what the steps cost from what the manager adds to them. "gsm": stored as GSM 6.10,
+// against the conversion alone plus the bare filing. Each is reported as the ratio of real
+// times ("wall_ratio"; targets 1.0 native, 1.2 gsm) and of CPU times ("cpu_ratio", every thread
+// of the process; target 1.5 native), with the seconds behind them.
 // SN_BENCH_RECORDINGS (default 2000) and SN_BENCH_SECONDS (default 5 s each) size the run.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -22,10 +25,14 @@
 
 #include "common/audio/audio_g711.h"
 #include "common/recording/calls_schema.h"
+#include "common/recording/play_notice.h"
+#include "common/recording/recording_trailer.h"
 #include "common/recording/spool_header.h"
+#include "common/recording/spool_name.h"
 #include "common/recording/store_path.h"
 #include "common/settings/settings_file.h"
 #include "manager/audio_conversion.h"
+#include "manager/filing_journal.h"
 #include "manager/manager_app.h"
 #include "platform/database.h"
 
@@ -129,6 +136,64 @@ Cost BareFiling(const Root& root, int count) {
   return {WallSeconds() - wall, CpuSeconds() - cpu};
 }
 
+// The steps the manager takes for each recording, done plainly on one thread with no locks: the
+// header read, a journal made under its own name, the trailer appended, the move, a notice
+// written, the row entered in a transaction of its own, the journal removed. What the manager
+// spends above this is its own: workers, locks, look-ups and bookkeeping.
+Cost PlainSteps(const Root& root, int count) {
+  const double wall = WallSeconds(), cpu = CpuSeconds();
+  const std::string tempData = root.managerDir + "/TempData/";
+  const std::string day = root.path + "/rec/VoiceData/20240305";
+  std::filesystem::create_directories(day);
+  sn::Database db = sn::Database::Open(root.path + "/db/Records.mdb");
+  sn::CallsTable table(db);
+  const std::string trailer = sn::RecordingTrailer("");
+  for (int i = 0; i < count; ++i) {
+    const std::string line = "Line " + std::to_string(i % kLines + 1);
+    const std::string spool = tempData + SpoolName(i);
+    struct stat st {};
+    std::string header(sn::SpoolHeaderLength(sn::Family::kVA), '\0');
+    const int in = ::open(spool.c_str(), O_RDONLY | O_CLOEXEC);
+    if (::lstat(spool.c_str(), &st) != 0 || in < 0 ||
+        ::pread(in, header.data(), header.size(), 0) != static_cast<ssize_t>(header.size()))
+      std::abort();
+    ::close(in);
+    const std::string journalPath = tempData + sn::JournalName(SpoolName(i));
+    sn::manager::FilingJournal filing;
+    filing.lineName = line;
+    filing.units = {{SpoolName(i), static_cast<uint64_t>(st.st_size),
+                     static_cast<uint64_t>(st.st_ino), 0, -1}};
+    const std::string journal = sn::manager::JournalText(filing);
+    const int j = ::open(journalPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0640);
+    if (j < 0 || ::write(j, journal.data(), journal.size()) < 0) std::abort();
+    ::close(j);
+    const int out = ::open(spool.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (out < 0 || ::write(out, trailer.data(), trailer.size()) < 0) std::abort();
+    ::close(out);
+    const std::string to = day + "/" + line + std::to_string(i) + ".wav";
+    if (::rename(spool.c_str(), to.c_str()) != 0) std::abort();
+    char channel[3];
+    std::snprintf(channel, sizeof channel, "%02d", i % kLines + 1);
+    const std::string notice =
+        sn::BuildPlayNotice({kSerial, channel, line, "05.03.2024 10 15 30", 5, ""});
+    // A notice is always as long: written over the last one of its number.
+    const int n = ::open((tempData + "play" + std::to_string(i % 90)).c_str(),
+                         O_WRONLY | O_CREAT | O_CLOEXEC, 0640);
+    if (n < 0 || ::pwrite(n, notice.data(), notice.size(), 0) < 0) std::abort();
+    ::close(n);
+    sn::CallRow row;
+    row.co = line;
+    row.date = "20240305";
+    row.time = "10:15:30";
+    row.length = "00:00:05";
+    sn::Transaction tx(db);
+    table.Insert(row);
+    tx.Commit();
+    ::unlink(journalPath.c_str());
+  }
+  return {WallSeconds() - wall, CpuSeconds() - cpu};
+}
+
 // The conversion alone of every spool file into GSM 6.10, one after the other.
 Cost ConversionAlone(const Root& root, int count, const sn::StoredAudioFormat& gsm) {
   const double wall = WallSeconds(), cpu = CpuSeconds();
@@ -181,30 +246,35 @@ void BM_FileRecordings(benchmark::State& state) {
   const std::string body = AudioBody(EnvInt("SN_BENCH_SECONDS", 5));
   const sn::StoredAudioFormat gsmFormat{{sn::kFormatTagGsm610, 1, 8000, 1625, 65, 0, 2},
                                         std::string("\x40\x01", 2)};
-  double ratio = 0, cpuRatio = 0;
   for (auto _ : state) {
-    Root bare, ours;
+    Root bare, plain, ours;
     WriteSpools(bare.managerDir, count, body);
     WriteSpools(ours.managerDir, count, body);
-    Cost reference{};
+    Cost reference{}, steps{};
     if (gsm) {
       const Cost conv = ConversionAlone(bare, count, gsmFormat);
       const Cost filing = BareFiling(bare, count);
       reference = {conv.wall + filing.wall, conv.cpu + filing.cpu};
     } else {
       reference = BareFiling(bare, count);
+      WriteSpools(plain.managerDir, count, body);
+      steps = PlainSteps(plain, count);
     }
     const Cost manager =
         ManagerFiling(ours, count, gsm ? sn::StoredAudioFormatBytes(gsmFormat) : std::string());
-    ratio = manager.wall / reference.wall;
-    cpuRatio = manager.cpu / reference.cpu;
     state.counters["ref_s"] = reference.wall;
     state.counters["manager_s"] = manager.wall;
     state.counters["ref_cpu_s"] = reference.cpu;
     state.counters["manager_cpu_s"] = manager.cpu;
+    state.counters["wall_ratio"] = manager.wall / reference.wall;
+    state.counters["cpu_ratio"] = manager.cpu / reference.cpu;
+    if (!gsm) {
+      state.counters["steps_s"] = steps.wall;
+      state.counters["steps_cpu_s"] = steps.cpu;
+      state.counters["steps_wall_ratio"] = manager.wall / steps.wall;
+      state.counters["steps_cpu_ratio"] = manager.cpu / steps.cpu;
+    }
   }
-  state.counters["wall_ratio"] = ratio;
-  state.counters["cpu_ratio"] = cpuRatio;
   state.SetLabel(gsm ? "gsm610" : "native");
 }
 

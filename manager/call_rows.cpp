@@ -141,6 +141,11 @@ CallRow RowOfPart(const std::string& lineName, const std::string& date,
 
 namespace {
 
+void Run(Statement& statement) {
+  statement.Reset();
+  statement.Run();
+}
+
 std::string DatabasePath(const std::string& dbFolder) {
   std::string path = dbFolder;
   if (!path.empty() && path.back() != '/') path += '/';
@@ -170,14 +175,14 @@ void SqliteCallRowSink::Write(const std::vector<Request*>& batch) {
     Connection& c = ConnectionTo(batch.front()->path);
     Transaction tx(c.db);
     for (Request* r : batch) {
-      c.db.Exec("SAVEPOINT recording");
+      Run(c.savepoint);
       try {
         for (const CallRow& row : *r->rows) c.table.Insert(row);
       } catch (const std::exception& e) {
         r->error = e.what();
-        c.db.Exec("ROLLBACK TO recording");
+        Run(c.rollback);
       }
-      c.db.Exec("RELEASE recording");
+      Run(c.release);
     }
     tx.Commit();
   } catch (const std::exception& e) {

@@ -76,9 +76,17 @@ class SqliteCallRowSink : public CallRowSink {
 
  private:
   struct Connection {
-    explicit Connection(Database opened) : db(std::move(opened)), table(db) {}
+    explicit Connection(Database opened)
+        : db(std::move(opened)),
+          table(db),
+          savepoint(db.Prepare("SAVEPOINT recording")),
+          release(db.Prepare("RELEASE recording")),
+          rollback(db.Prepare("ROLLBACK TO recording")) {}
     Database db;
     CallsTable table;  // prepared on db, finalized before it
+    // Each recording's rows are kept apart in its batch; prepared once, as they run for every
+    // recording.
+    Statement savepoint, release, rollback;
   };
   // One recording's rows, waiting on the stack of its worker until they are written.
   struct Request {
