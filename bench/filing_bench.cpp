@@ -113,6 +113,18 @@ struct Cost {
   double wall = 0, cpu = 0;
 };
 
+// One row of a line, in a transaction of its own.
+void EnterRow(sn::Database& db, sn::CallsTable& table, const std::string& line) {
+  sn::CallRow row;
+  row.co = line;
+  row.date = "20240305";
+  row.time = "10:15:30";
+  row.length = "00:00:05";
+  sn::Transaction tx(db);
+  table.Insert(row);
+  tx.Commit();
+}
+
 // The reference: every spool file renamed into the day folder, one transaction per row.
 Cost BareFiling(const Root& root, int count) {
   const double wall = WallSeconds(), cpu = CpuSeconds();
@@ -124,14 +136,7 @@ Cost BareFiling(const Root& root, int count) {
     const std::string name = SpoolName(i);
     const std::string to = day + "/" + std::to_string(i) + ".wav";
     if (::rename((root.managerDir + "/TempData/" + name).c_str(), to.c_str()) != 0) std::abort();
-    sn::CallRow row;
-    row.co = "Line " + std::to_string(i % kLines + 1);
-    row.date = "20240305";
-    row.time = "10:15:30";
-    row.length = "00:00:05";
-    sn::Transaction tx(db);
-    table.Insert(row);
-    tx.Commit();
+    EnterRow(db, table, "Line " + std::to_string(i % kLines + 1));
   }
   return {WallSeconds() - wall, CpuSeconds() - cpu};
 }
@@ -161,8 +166,8 @@ Cost PlainSteps(const Root& root, int count) {
     const std::string journalPath = tempData + sn::JournalName(SpoolName(i));
     sn::manager::FilingJournal filing;
     filing.lineName = line;
-    filing.units = {{SpoolName(i), static_cast<uint64_t>(st.st_size),
-                     static_cast<uint64_t>(st.st_ino), 0, -1}};
+    filing.units = {
+        {SpoolName(i), static_cast<uint64_t>(st.st_size), static_cast<uint64_t>(st.st_ino), 0, -1}};
     const std::string journal = sn::manager::JournalText(filing);
     const int j = ::open(journalPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0640);
     if (j < 0 || ::write(j, journal.data(), journal.size()) < 0) std::abort();
@@ -181,14 +186,7 @@ Cost PlainSteps(const Root& root, int count) {
                          O_WRONLY | O_CREAT | O_CLOEXEC, 0640);
     if (n < 0 || ::pwrite(n, notice.data(), notice.size(), 0) < 0) std::abort();
     ::close(n);
-    sn::CallRow row;
-    row.co = line;
-    row.date = "20240305";
-    row.time = "10:15:30";
-    row.length = "00:00:05";
-    sn::Transaction tx(db);
-    table.Insert(row);
-    tx.Commit();
+    EnterRow(db, table, line);
     ::unlink(journalPath.c_str());
   }
   return {WallSeconds() - wall, CpuSeconds() - cpu};
