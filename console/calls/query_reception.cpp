@@ -1,5 +1,8 @@
 #include "console/calls/query_reception.h"
 
+#include <algorithm>
+#include <numeric>
+
 #include "common/protocol/decode_result.h"
 #include "common/protocol/query_results_push.h"
 #include "common/protocol/wire_records.h"
@@ -63,11 +66,25 @@ std::vector<CallRow> ReadDatabase(FieldReader& r, const QueryReceptionEvents& e)
   return rows;
 }
 
+// Newest first, equal starts in arrival order. Sorted once at the end: placing each call as
+// it comes would move every row before it, and a whole-store scan brings hundreds of
+// thousands.
+std::vector<CallRow> NewestFirst(std::vector<CallRow> rows, const std::vector<int64_t>& starts) {
+  std::vector<size_t> order(rows.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return starts[a] > starts[b]; });
+  std::vector<CallRow> sorted;
+  sorted.reserve(rows.size());
+  for (size_t i : order) sorted.push_back(std::move(rows[i]));
+  return sorted;
+}
+
 std::vector<CallRow> ReadScan(FieldReader& r, const QueryReceptionEvents& e) {
   std::vector<CallRow> rows;
   std::vector<int64_t> starts;
   for (;;) {
-    if (r.Text(10) != "yes") return rows;
+    if (r.Text(10) != "yes") return NewestFirst(std::move(rows), starts);
     Arrived(e);
     const size_t n = r.Count(10, kScannedCallRecordSize, kScanBatchRecords);
     const size_t before = rows.size();
@@ -77,11 +94,8 @@ std::vector<CallRow> ReadScan(FieldReader& r, const QueryReceptionEvents& e) {
       Arrived(e);
       CallRow row = RowOf(s.dateTime, s.line, s.duration, s.number, s.extensions, s.callerId,
                           s.comment, s.keep, s.partIndex);
-      const int64_t start = CallStart(row.cells[kColDate], row.cells[kColTime]);
-      size_t at = 0;
-      while (at < starts.size() && starts[at] >= start) ++at;
-      starts.insert(starts.begin() + static_cast<long>(at), start);
-      rows.insert(rows.begin() + static_cast<long>(at), std::move(row));
+      starts.push_back(CallStart(row.cells[kColDate], row.cells[kColTime]));
+      rows.push_back(std::move(row));
     }
     if (rows.size() / 100 > before / 100) Report(e, rows.size(), true);
   }

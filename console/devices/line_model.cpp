@@ -267,9 +267,9 @@ bool HasNamedLine(const Session& s, std::string_view serial) {
 }
 
 bool RemoveRecorder(Session& s, const std::string& serial) {
-  const int first = FirstRowOf(s, serial);
   bool stopListening = false;
-  if (first >= 0) {
+  // Run by run: a login reply may list a recorder's lines apart.
+  for (int first = FirstRowOf(s, serial); first >= 0; first = FirstRowOf(s, serial)) {
     int end = first;
     while (end < RowCount(s) && s.lineSerials[end] == serial) ++end;
     const int n = end - first;

@@ -121,7 +121,9 @@ void RecordingPlayer::Run(std::stop_token stop) {
     return;
   }
   const size_t frameBytes = static_cast<size_t>(media_.format.channels) * 2;
-  const size_t block = static_cast<size_t>(media_.format.sampleRate / kBlocksPerSecond);
+  // At least a frame a block: a header's rate below the block rate must still move on.
+  const size_t block =
+      std::max<size_t>(1, static_cast<size_t>(media_.format.sampleRate / kBlocksPerSecond));
   const size_t total = media_.frames();
   while (!stop.stop_requested()) {
     const size_t at = frame_;

@@ -1,5 +1,7 @@
 #include "console/session/login_exchange.h"
 
+#include <algorithm>
+
 #include "common/protocol/login_messages.h"
 #include "common/protocol/message_codec.h"
 #include "common/settings/language_table.h"
@@ -55,25 +57,23 @@ std::string NumberText(const Session& s, const std::string& number, int directio
 
 void TakeLines(const std::vector<LineStatusRecord>& lines, Session& s) {
   s.hasLines = !lines.empty();
-  std::string previousSerial;
-  int port = 1;
   for (size_t i = 0; i < lines.size(); ++i) {
     const LineStatusRecord& l = lines[i];
     const int row = static_cast<int>(i);
     if (l.connected) s.connectedLines.push_back(row);
-    // A new recorder: its own device panel, and the port counter starts again.
-    if (l.serial != previousSerial) {
-      port = 1;
+    // A new recorder: its own device panel, and its ports count from 1. A recorder whose
+    // lines come again after another's keeps its one panel and counts on.
+    const auto ports = std::count(s.lineSerials.begin(), s.lineSerials.end(), l.serial);
+    if (ports == 0) {
       DevicePanelState panel;
       panel.serial = l.serial;
       panel.connected = l.connected;
       s.devicePanels.push_back(std::move(panel));
     }
-    previousSerial = l.serial;
     s.lineSerials.push_back(l.serial);
     LineRow line;
     line.name = l.lineName;
-    line.port = port++;
+    line.port = static_cast<int>(ports) + 1;
     if (l.recording) {
       s.recordingLines.push_back(row);
       if (l.call) {

@@ -98,5 +98,42 @@ TEST(QueryReception, AScanInThreeBatchesComesNewestFirstAndACutOffThrows) {
   EXPECT_THROW(Receive(dbBytes.substr(0, dbBytes.size() - 100)), std::exception);
 }
 
+TEST(QueryReception, AScanOldestFirstComesNewestFirstWithUndatedCallsLast) {
+  // The scan walks the day folders oldest first; a call whose start does not read as a date
+  // goes after every dated one, in arrival order.
+  FieldWriter w;
+  WriteQueryMode(w, false);
+  std::string expected;
+  std::vector<ScannedCallRecord> batch;
+  for (int i = 0; i < 250; ++i) {
+    ScannedCallRecord s;
+    char dt[32];
+    std::snprintf(dt, sizeof dt, "%02d.01.2026 10:%02d:00", 1 + i / 10, i % 10 / 2);
+    s.dateTime = i % 50 == 7 ? "??.01.2026 10:00:00" : dt;
+    s.line = std::to_string(i);
+    batch.push_back(s);
+    if (batch.size() == kScanBatchRecords) {
+      WriteScanBatch(w, batch);
+      batch.clear();
+    }
+  }
+  WriteScanEnd(w);
+  const Received got = Receive(w.Take());
+  ASSERT_EQ(got.rows.size(), 250u);
+  std::vector<int> dated, undated;
+  for (int i = 249; i >= 0; --i)
+    if (i % 50 != 7) dated.push_back(i);
+  for (int i = 0; i < 250; ++i)
+    if (i % 50 == 7) undated.push_back(i);
+  // Two calls a minute: the later arrival of an equal start comes after the earlier one.
+  for (size_t k = 0; k + 1 < dated.size(); ++k)
+    if (dated[k] / 2 == dated[k + 1] / 2) std::swap(dated[k], dated[k + 1]), ++k;
+  std::vector<int> order;
+  for (const CallRow& r : got.rows) order.push_back(std::stoi(r.cells[kColLine]));
+  std::vector<int> want = dated;
+  want.insert(want.end(), undated.begin(), undated.end());
+  EXPECT_EQ(order, want);
+}
+
 }  // namespace
 }  // namespace sn::console

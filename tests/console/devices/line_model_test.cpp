@@ -5,6 +5,7 @@
 #include "common/protocol/call_requests.h"
 #include "common/text/text_codec.h"
 #include "console/server_requests.h"
+#include "console/session/login_exchange.h"
 #include "fake_data_server.h"
 #include "login_reply_fixture.h"
 
@@ -163,6 +164,38 @@ TEST(LineModel, RemovalRenumbersTheRowsBelowAndStopsListeningToTheRemovedOne) {
   RemoveRecorder(only, kVb);
   EXPECT_TRUE(only.lineSerials.empty());
   EXPECT_FALSE(only.hasLines);
+}
+
+TEST(LineModel, ARecorderWhoseLinesComeInTwoRunsHasOnePanelAndGoesWhole) {
+  // The login reply lists VB lines, a VC line, then two more VB lines.
+  LoginReply reply;
+  reply.accepted = true;
+  for (const std::string* serial : {&kVb, &kVb, &kVc, &kVb, &kVb}) {
+    LineStatusRecord line;
+    line.connected = true;
+    line.serial = *serial;
+    reply.lines.push_back(line);
+  }
+  Session s;
+  FillSession(reply, LoginInput{}, s);
+  ASSERT_EQ(s.devicePanels.size(), 2u);
+  EXPECT_EQ(s.devicePanels[0].serial, kVb);
+  EXPECT_EQ(s.devicePanels[1].serial, kVc);
+  std::vector<int> ports;
+  for (const LineRow& row : s.lineRows) ports.push_back(row.port);
+  EXPECT_EQ(ports, (std::vector<int>{1, 2, 1, 3, 4}));
+
+  s.recordingLines = {2, 4};
+  s.listenRow = 4;
+  EXPECT_TRUE(RemoveRecorder(s, kVb));
+  EXPECT_EQ(s.lineSerials, std::vector<std::string>{kVc});
+  EXPECT_EQ(s.lineRows.size(), 1u);
+  EXPECT_EQ(s.lineDialModes.size(), 1u);
+  EXPECT_EQ(s.recordingLines, std::vector<int>{0});
+  EXPECT_EQ(s.connectedLines, std::vector<int>{0});
+  EXPECT_EQ(s.listenRow, -1);
+  ASSERT_EQ(s.devicePanels.size(), 1u);
+  EXPECT_EQ(s.devicePanels[0].serial, kVc);
 }
 
 TEST(LineModel, DuplicateNamesSendNothing) {

@@ -165,6 +165,32 @@ TEST(RecordingPlayback, DamagedFilesAreRefusedWithAReason) {
   EXPECT_EQ(DecodeRecording(StoredWavWriter::Header(ima, 300) + std::string(300, '\x11'), d), "");
 }
 
+// A header may name a rate of fewer frames a second than the player has blocks: it plays to
+// its end all the same, a frame at a time.
+TEST(RecordingPlayback, ARateBelowTheBlockRatePlaysToItsEnd) {
+  const auto u32 = [](uint32_t v) {
+    std::string b(4, '\0');
+    for (int i = 0; i < 4; ++i) b[i] = static_cast<char>(v >> (8 * i));
+    return b;
+  };
+  const std::string audio(10, '\x90');
+  const std::string file = "RIFF" + u32(36 + 10) + "WAVEfmt " + u32(16) +
+                           std::string("\1\0\1\0", 4) + u32(5) + u32(5) +
+                           std::string("\1\0\x08\0", 4) + "data" + u32(10) + audio;
+  DecodedRecording d;
+  ASSERT_EQ(DecodeRecording(file, d), "");
+  ASSERT_EQ(d.format.sampleRate, 5);
+  FakeAudioOut out;
+  RecordingPlayer player(out);
+  player.Load(std::move(d));
+  player.Play();
+  EXPECT_TRUE(test::WaitUntil([&] { return !player.playing(); }, std::chrono::seconds(5)));
+  EXPECT_EQ(player.PositionMs(), 2000);
+  std::string pcm;
+  for (const std::string& b : out.Blocks()) pcm += b;
+  EXPECT_EQ(pcm.size(), 20u);
+}
+
 TEST(RecordingPlayback, TheMediaCommandsMoveThroughTheRecording) {
   TempDir dir;
   const std::string path = dir / "rec.wav";

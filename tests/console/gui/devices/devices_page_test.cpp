@@ -11,6 +11,7 @@
 
 #include "common/protocol/message_codec.h"
 #include "console/devices/line_model.h"
+#include "console/session/login_exchange.h"
 #include "gui_harness.h"
 #include "login_reply_fixture.h"
 
@@ -128,6 +129,48 @@ TEST(DevicesPage, RemovalAsksSendsQAndTakesThePanelAndRowsOff) {
   EXPECT_TRUE(t.Idle());
   EXPECT_EQ(t.page->grid()->rowCount(), 30);
   EXPECT_EQ(t.page->panels().size(), 1u);
+}
+
+// A login reply may list a recorder's lines in two runs with another recorder's between
+// them: the page still holds one panel for it, and its removal takes every row of it.
+TEST(DevicesPage, ARecorderListedInTwoRunsHasOnePanelAndGoesWhole) {
+  test::GuiApp();
+  FakeDataServer server;
+  server.Silent('q');
+  LoginReply reply;
+  reply.accepted = true;
+  UserData admin;
+  admin.name = "admin";
+  reply.users = {admin};
+  for (const std::string* serial : {&kVa, &kVa, &kVb, &kVa}) {
+    LineStatusRecord line;
+    line.connected = true;
+    line.serial = *serial;
+    reply.lines.push_back(line);
+  }
+  Session session;
+  LoginInput in;
+  in.userTyped = "admin";
+  FillSession(reply, in, session);
+  DevicesPageEnvironment env;
+  const uint16_t port = server.port();
+  env.server = [port] { return ServerAddress{"127.0.0.1", port}; };
+  env.showMessage = [](QWidget*, const QString&) {};
+  env.confirm = [](QWidget*, const QString&, const QString&) { return true; };
+  auto page = std::make_unique<DevicesPage>(session, env);
+  page->resize(980, 700);
+  page->ShowSession(session);
+  ASSERT_EQ(page->panels().size(), 2u);
+  EXPECT_EQ(page->panels()[0]->serial(), kVa);
+
+  page->panels()[0]->removeButton()->click();
+  ASSERT_TRUE(server.WaitForRequests('q', 1));
+  EXPECT_TRUE(PumpUntil([&] { return page->runningRequests() == 0; }));
+  EXPECT_EQ(page->grid()->rowCount(), 1);
+  ASSERT_EQ(page->panels().size(), 1u);
+  EXPECT_EQ(page->panels()[0]->serial(), kVb);
+  EXPECT_EQ(session.lineSerials, std::vector<std::string>{kVb});
+  page.reset();
 }
 
 TEST(DevicesPage, IdlePatternSaveChecksTheBoxesAndLearnShowsNoData) {
