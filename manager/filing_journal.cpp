@@ -64,6 +64,13 @@ bool Number(std::string_view text, T& value) {
   return r.ec == std::errc() && r.ptr == text.data() + text.size();
 }
 
+// A unit is a file of the spool folder itself: a journal whose name would lead anywhere else
+// (a folder, a parent, another place) is not one the manager wrote, and reads as none.
+bool IsPlainName(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
+}
+
 std::string PathOf(const std::string& tempData, const std::string& spoolName) {
   return tempData + "/" + JournalName(spoolName);
 }
@@ -126,6 +133,7 @@ std::optional<FilingJournal> ParseJournal(std::string_view text) {
     } else if (key == "unit" && f.size() == 6) {
       FilingUnit u;
       u.name = Unescape(f[1]);
+      if (!IsPlainName(u.name)) return std::nullopt;
       if (!Number(f[2], u.size) || !Number(f[3], u.inode) || !Number(f[4], u.prepared) ||
           !Number(f[5], u.extension))
         return std::nullopt;
