@@ -7,12 +7,19 @@
 
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 
 namespace sn::manager {
 namespace {
 
 constexpr std::string_view kTmp = ".tmp";
 constexpr size_t kLargestJournal = 1 << 20;
+// Stamps become wall-clock times and are set against the recording's start: one beyond half
+// of what such a time holds is none the manager wrote, and would overflow there.
+constexpr int64_t kFurthestStampMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                         std::chrono::system_clock::duration::max())
+                                         .count() /
+                                     2;
 
 bool EndsWith(std::string_view s, std::string_view tail) {
   return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
@@ -123,7 +130,8 @@ std::optional<FilingJournal> ParseJournal(std::string_view text) {
       j.callerId = Unescape(f[1]);
     } else if (key == "ext" && f.size() == 3) {
       int64_t stamp = 0;
-      if (!Number(f[2], stamp)) return std::nullopt;
+      if (!Number(f[2], stamp) || stamp > kFurthestStampMs || stamp < -kFurthestStampMs)
+        return std::nullopt;
       j.extensions.push_back(Unescape(f[1]));
       j.stampsMs.push_back(stamp);
     } else if (key == "split" && f.size() == 4) {
