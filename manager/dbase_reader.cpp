@@ -61,7 +61,8 @@ DbaseTable::~DbaseTable() {
 std::unique_ptr<DbaseTable> DbaseTable::Open(const std::string& path, std::string* error,
                                              bool* openFailed) {
   if (openFailed) *openFailed = false;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without waiting for a writer, should a pipe stand under the table's name.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     if (error) *error = path + ": " + std::strerror(errno);
     if (openFailed) *openFailed = true;
@@ -80,6 +81,10 @@ bool DbaseTable::ReadHeader(std::string* error) {
   struct stat st {};
   if (::fstat(fd_, &st) != 0) {
     *error = std::strerror(errno);
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    *error = "not a file";
     return false;
   }
   unsigned char head[kFileHeaderSize];

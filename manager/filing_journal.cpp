@@ -7,12 +7,19 @@
 
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 
 namespace sn::manager {
 namespace {
 
 constexpr std::string_view kTmp = ".tmp";
 constexpr size_t kLargestJournal = 1 << 20;
+// Stamps become wall-clock times and are set against the recording's start: one beyond half
+// of what such a time holds is none the manager wrote, and would overflow there.
+constexpr int64_t kFurthestStampMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                         std::chrono::system_clock::duration::max())
+                                         .count() /
+                                     2;
 
 bool EndsWith(std::string_view s, std::string_view tail) {
   return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
@@ -62,6 +69,13 @@ template <typename T>
 bool Number(std::string_view text, T& value) {
   const auto r = std::from_chars(text.data(), text.data() + text.size(), value);
   return r.ec == std::errc() && r.ptr == text.data() + text.size();
+}
+
+// A unit is a file of the spool folder itself: a journal whose name would lead anywhere else
+// (a folder, a parent, another place) is not one the manager wrote, and reads as none.
+bool IsPlainName(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
 }
 
 std::string PathOf(const std::string& tempData, const std::string& spoolName) {
@@ -116,7 +130,8 @@ std::optional<FilingJournal> ParseJournal(std::string_view text) {
       j.callerId = Unescape(f[1]);
     } else if (key == "ext" && f.size() == 3) {
       int64_t stamp = 0;
-      if (!Number(f[2], stamp)) return std::nullopt;
+      if (!Number(f[2], stamp) || stamp > kFurthestStampMs || stamp < -kFurthestStampMs)
+        return std::nullopt;
       j.extensions.push_back(Unescape(f[1]));
       j.stampsMs.push_back(stamp);
     } else if (key == "split" && f.size() == 4) {
@@ -126,6 +141,7 @@ std::optional<FilingJournal> ParseJournal(std::string_view text) {
     } else if (key == "unit" && f.size() == 6) {
       FilingUnit u;
       u.name = Unescape(f[1]);
+      if (!IsPlainName(u.name)) return std::nullopt;
       if (!Number(f[2], u.size) || !Number(f[3], u.inode) || !Number(f[4], u.prepared) ||
           !Number(f[5], u.extension))
         return std::nullopt;

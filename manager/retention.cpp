@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -124,7 +125,12 @@ void DeleteFileTh::StepBySize(std::stop_token stop, RetentionResult& result) {
   const std::string root = StoreRoot(settings_.recFolder);
   const uint64_t diskBytes = context_.disk.TotalBytes(root);
   if (diskBytes == 0) return;
-  const auto limit = static_cast<uint64_t>(settings_.sizeLimit * 0.01 * diskBytes);
+  // A share far above 100 % of a large disk is more bytes than 64 bits hold: the limit is then
+  // the most there can be, where a plain conversion of the product would come out as 0 and
+  // take every recording that may be deleted.
+  const double share = settings_.sizeLimit * 0.01 * static_cast<double>(diskBytes);
+  const uint64_t limit = share >= 18446744073709551615.0 ? std::numeric_limits<uint64_t>::max()
+                                                         : static_cast<uint64_t>(share);
 
   const UniqueFd store = OpenFolder(root);
   if (!store.ok()) return;

@@ -6,7 +6,6 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 
 #include "platform/file_replace.h"
 #include "platform/registry.h"
@@ -96,9 +95,17 @@ class DirectServiceControl : public ServiceControl {
   // The recorded pid when it still runs the service's program; a stale file (the service
   // gone, its pid reused by another program) gives 0.
   pid_t RunningPid() {
-    std::ifstream in(pidFile_);
-    long pid = 0;
-    if (!(in >> pid) || pid <= 0 || pid > INT_MAX) return 0;
+    // Opened without waiting, should a pipe stand under the file's name: only a file is read.
+    const int fd = open(pidFile_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return 0;
+    struct stat st {};
+    char text[32] = {};
+    const bool got =
+        fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::read(fd, text, sizeof text - 1) > 0;
+    close(fd);
+    if (!got) return 0;
+    const long pid = std::strtol(text, nullptr, 10);
+    if (pid <= 0 || pid > INT_MAX) return 0;
     if (!processes_.IsRunning(static_cast<pid_t>(pid))) return 0;
     if (ExecutableOf(static_cast<pid_t>(pid)) != Canonical(program_)) return 0;
     return static_cast<pid_t>(pid);

@@ -9,8 +9,6 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "platform/file_replace.h"
@@ -69,18 +67,24 @@ bool ValidName(const std::string& name, bool mayBeEmpty) {
          name.find('\0') == std::string::npos;
 }
 
-std::optional<std::string> ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 std::string ReadFd(int fd) {
   std::string text;
   char buf[4096];
   ssize_t n;
   while ((n = pread(fd, buf, sizeof buf, static_cast<off_t>(text.size()))) > 0)
     text.append(buf, static_cast<size_t>(n));
+  return text;
+}
+
+// The file's text; nullopt when there is none or it is no regular file (a pipe under its name
+// is not waited on).
+std::optional<std::string> ReadWhole(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat st {};
+  std::optional<std::string> text;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) text = ReadFd(fd);
+  close(fd);
   return text;
 }
 

@@ -18,6 +18,11 @@ std::string Fit(std::string text, size_t width) {
   return text;
 }
 
+bool IsRegularFile(int fd) {
+  struct stat st {};
+  return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
 constexpr int64_t kMaxNoticeSeconds = 99 * 3600 + 59 * 60 + 59;
 
 }  // namespace
@@ -51,11 +56,17 @@ PlayNoticeWriter::Result PlayNoticeWriter::Write(const std::string& notice, int*
   // make the file system write its blocks out with the next commit of its journal, which every
   // database commit beside it then waits for. The old file is opened without O_CREAT, which
   // would lock the spool folder against the other writers in it. A link of that name is
-  // replaced, never followed.
-  int fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0 && errno == ENOENT)
+  // replaced, never followed, and so is a pipe or a device (opened without waiting for a reader).
+  int fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  bool replace = fd < 0 && (errno == ELOOP || errno == ENXIO);  // ENXIO: a pipe nobody reads
+  if (fd >= 0 && !IsRegularFile(fd)) {
+    ::close(fd);
+    fd = -1;
+    replace = true;
+  } else if (fd < 0 && errno == ENOENT) {
     fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0 && errno == ELOOP && ::unlink(path.c_str()) == 0)
+  }
+  if (replace && ::unlink(path.c_str()) == 0)
     fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return Result::kNotWritten;
   const ssize_t n = ::pwrite(fd, notice.data(), notice.size(), 0);

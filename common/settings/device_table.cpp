@@ -118,9 +118,12 @@ int DeviceTable::OpenWithRetries(int flags) const {
   const std::string file = path();
   for (int attempt = 0; attempt < attempts_; ++attempt) {
     if (attempt > 0) clock_.SleepFor(std::chrono::milliseconds(10));
-    // Never O_CREAT or O_TRUNC: the installation supplies the tables at full size.
-    const int fd = ::open(file.c_str(), flags | O_CLOEXEC);
-    if (fd >= 0) return fd;
+    // Never O_CREAT or O_TRUNC: the installation supplies the tables at full size. A pipe or
+    // a device under the table's name is no table, and is not waited on.
+    const int fd = ::open(file.c_str(), flags | O_NONBLOCK | O_CLOEXEC);
+    struct stat st {};
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) return fd;
+    if (fd >= 0) ::close(fd);
   }
   return -1;
 }

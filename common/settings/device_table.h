@@ -80,7 +80,7 @@ std::vector<int> SlotsOfSerial(const FamilyInfo& info, std::string_view whole,
 
 // Raw single-field access to one device table file. Each call opens the file for update
 // (never creating, truncating or extending it), reads or writes only its field, and closes it.
-// A failing open is retried `attempts` times 10 ms apart.
+// A failing open is retried `attempts` times 10 ms apart; what is no regular file does not open.
 class DeviceTable {
  public:
   DeviceTable(std::string managerDir, Family family, int attempts = 1,

@@ -1,10 +1,11 @@
 #include "common/settings/settings_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "common/audio/codec_enumeration.h"
 #include "common/settings/settings_scrambler.h"
@@ -206,30 +207,41 @@ std::string SerializeSettings(const SettingsData& s) {
 }
 
 SettingsResult ReadSettingsFile(const std::string& path, SettingsData& out, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    const int err = errno;
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 && errno == ENOENT) {
+  // Without waiting for a writer, should a pipe stand under the file's name.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) {
       error = "нет файла " + path;
       return SettingsResult::kMissing;
     }
-    error = "не открывается " + path + ": " + std::strerror(err);
+    error = "не открывается " + path + ": " + std::strerror(errno);
+    return SettingsResult::kFailed;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    error = "ошибка чтения " + path + ": не обычный файл";
     return SettingsResult::kFailed;
   }
   std::string bytes;
   char chunk[65536];
-  while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
-    bytes.append(chunk, static_cast<size_t>(in.gcount()));
+  for (;;) {
+    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ::close(fd);
+      error = "ошибка чтения " + path;
+      return SettingsResult::kFailed;
+    }
+    if (n == 0) break;
+    bytes.append(chunk, static_cast<size_t>(n));
     if (bytes.size() > kMaxSettingsFileSize) {
+      ::close(fd);
       error = "файл " + path + " больше " + std::to_string(kMaxSettingsFileSize) + " байт";
       return SettingsResult::kDamaged;
     }
   }
-  if (in.bad()) {
-    error = "ошибка чтения " + path;
-    return SettingsResult::kFailed;
-  }
+  ::close(fd);
   if (!ParseSettings(bytes, out, error)) return SettingsResult::kDamaged;
   return SettingsResult::kOk;
 }

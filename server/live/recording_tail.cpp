@@ -16,11 +16,12 @@ void RecordingTail::Reset() {
 }
 
 std::optional<std::string> RecordingTail::Next(const std::string& path) {
-  // Read-only: a write open would be reported by the folder's watch as a new write.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Read-only: a write open would be reported by the folder's watch as a new write. Only a
+  // recording is heard: a link is not followed, and a pipe or device is not waited on.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
   struct stat st {};
-  if (::fstat(fd, &st) != 0) {
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     return std::nullopt;
   }

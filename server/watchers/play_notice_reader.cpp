@@ -1,6 +1,7 @@
 #include "server/watchers/play_notice_reader.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,6 +17,11 @@ namespace {
 std::string Field(const std::string& notice, size_t position, size_t width) {
   if (notice.size() < position) return {};
   return Cp1251ToUtf8(std::string_view(notice).substr(position - 1, width));
+}
+
+bool IsRegularFile(int fd) {
+  struct stat st {};
+  return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
 }
 
 std::string ReadNotice(int fd) {
@@ -41,8 +47,16 @@ PlayNoticeReader::Result PlayNoticeReader::Take(const std::string& name) {
   if (!lock_.TryLockFor(kNoticeLockWait)) return {Outcome::kLockBusy, {}};
   int fd = -1;
   for (int attempt = 1;; ++attempt) {
-    // Read-only: a write open would be reported by the folder's watch as a new write.
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Read-only: a write open would be reported by the folder's watch as a new write. A link
+    // is never followed, nor does a pipe or device under the name hold the reader up.
+    fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0 ? !IsRegularFile(fd) : errno == ELOOP) {
+      // No notice the manager wrote: removed, so that its next notice of the name is written.
+      if (fd >= 0) ::close(fd);
+      ::unlink(path.c_str());
+      lock_.Unlock();
+      return {Outcome::kNotOpened, {}};
+    }
     if (fd >= 0) break;
     if (errno == ENOENT) {
       lock_.Unlock();

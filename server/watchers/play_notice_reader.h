@@ -15,7 +15,7 @@ class PlayNoticeReader {
   enum class Outcome {
     kRead,       // `notice` holds its text; the file was deleted (or 100 deletions failed)
     kGone,       // no such file (already read): nothing to push
-    kNotOpened,  // 100 attempts to open it failed: dropped
+    kNotOpened,  // 100 attempts to open it failed, or it is no regular file (removed): dropped
     kLockBusy,   // "muaddtofile" was not had within 5000 ms: try again later
   };
   struct Result {

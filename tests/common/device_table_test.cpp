@@ -1,6 +1,7 @@
 #include "common/settings/device_table.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "support/temp_dir.h"
 
@@ -130,6 +131,16 @@ TEST_F(DeviceTableFile, MissingTableRefusedNeverCreatedAfterItsAttempts) {
   EXPECT_FALSE(test::FileExists(dir / "VA"));
   EXPECT_EQ(table.Read(0, slot::kConnected, 1), std::nullopt);
   EXPECT_EQ(table.FindSlotOf("ZOVRAK_VA100001"), std::nullopt);
+}
+
+// A pipe under a table's name is a table that cannot be read, never one waited on.
+TEST_F(DeviceTableFile, APipeIsNoTable) {
+  ASSERT_EQ(::mkfifo((dir / "VB").c_str(), 0644), 0);
+  DeviceTable table(dir.path(), Family::kVB, 1, clock);
+  EXPECT_EQ(table.ReadWhole(), std::nullopt);
+  EXPECT_EQ(table.Read(0, slot::kConnected, 1), std::nullopt);
+  EXPECT_FALSE(table.Write(0, slot::kConnected, "+"));
+  EXPECT_EQ(table.FindFreeSlot(), std::nullopt);
 }
 
 TEST_F(DeviceTableFile, FieldsOutsideTheSlotRefused) {

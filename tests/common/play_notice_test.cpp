@@ -1,5 +1,7 @@
 #include "common/recording/play_notice.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -81,6 +83,23 @@ TEST(PlayNotice, ALinkUnderANoticesNameIsReplacedNotFollowed) {
   ASSERT_EQ(writer.Write(std::string(260, 'x')), PlayNoticeWriter::Result::kWritten);
   EXPECT_EQ(test::ReadWholeFile(outside), "not the spool's");
   EXPECT_EQ(test::ReadWholeFile(dir / "play1"), std::string(260, 'x'));
+}
+
+// A pipe under a notice's name, read by nobody or by somebody, never holds the writer up: it is
+// replaced by the notice.
+TEST(PlayNotice, APipeUnderANoticesNameIsReplacedNotWaitedOn) {
+  test::TempDir dir;
+  InProcessLock lock;
+  PlayNoticeWriter writer(dir.path(), lock);
+  ASSERT_EQ(::mkfifo((dir / "play1").c_str(), 0644), 0);
+  ASSERT_EQ(::mkfifo((dir / "play2").c_str(), 0644), 0);
+  const int reader = ::open((dir / "play2").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  ASSERT_EQ(writer.Write(std::string(260, 'x')), PlayNoticeWriter::Result::kWritten);
+  ASSERT_EQ(writer.Write(std::string(260, 'y')), PlayNoticeWriter::Result::kWritten);
+  ::close(reader);
+  EXPECT_EQ(test::ReadWholeFile(dir / "play1"), std::string(260, 'x'));
+  EXPECT_EQ(test::ReadWholeFile(dir / "play2"), std::string(260, 'y'));
 }
 
 // An unread notice of the same name is written over: what it held past the new one goes.

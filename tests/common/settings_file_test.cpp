@@ -215,6 +215,16 @@ TEST_F(SettingsFileTest, MissingFileChangesNothing) {
   EXPECT_EQ(s, before);
 }
 
+// A pipe under the file's name is not waited on: nothing changes, and the fault is logged.
+TEST_F(SettingsFileTest, APipeChangesNothingAndIsNotWaitedOn) {
+  ASSERT_EQ(::mkfifo(DataPath().c_str(), 0600), 0);
+  SettingsData s = Known();
+  const SettingsData before = s;
+  EXPECT_EQ(MakeFile().Load(s), SettingsResult::kFailed);
+  EXPECT_EQ(s, before);
+  EXPECT_NE(LogText().find("не прочитан"), std::string::npos);
+}
+
 TEST_F(SettingsFileTest, TruncatedFileChangesNothingAndIsLogged) {
   SettingsData written = Known();
   ASSERT_EQ(MakeFile().Save(written), SettingsResult::kOk);

@@ -1,6 +1,7 @@
 #include "manager/dbase_reader.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <string>
@@ -120,6 +121,13 @@ TEST(DbaseTable, BadFilesAreReportedNotRead) {
   zeroLength[10] = zeroLength[11] = 0;
   test::WriteWholeFile(dir / "zero.dbf", zeroLength);
   EXPECT_FALSE(DbaseTable::Open(dir / "zero.dbf"));
+
+  // A pipe under the table's name is no table, and nobody writing it does not hold the reader.
+  ASSERT_EQ(::mkfifo((dir / "pipe.dbf").c_str(), 0644), 0);
+  error.clear();
+  EXPECT_FALSE(DbaseTable::Open(dir / "pipe.dbf", &error, &openFailed));
+  EXPECT_FALSE(openFailed);
+  EXPECT_FALSE(error.empty());
 }
 
 TEST(RecordText, BlanksControlCharactersAndCutsAtTheRecordEnd) {

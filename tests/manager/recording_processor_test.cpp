@@ -516,6 +516,34 @@ TEST_F(ProcessorTest, AFirstJournalCutShortCountsAsNone) {
   }
 }
 
+// A journal naming a file outside the spool folder is none the manager wrote: that file stays
+// where it is, and the recording is filed from the start as though no journal were there.
+TEST_F(ProcessorTest, AJournalNamingAFileOutsideTheSpoolReadsAsNone) {
+  const std::string outside = managerDir + "/outside.wav";
+  for (const char* name : {"../outside.wav", "..", "/etc/hostname"}) {
+    SCOPED_TRACE(name);
+    test::WriteWholeFile(outside, "not a recording");
+    struct stat st {};
+    ASSERT_EQ(::stat(outside.c_str(), &st), 0);
+    const RecordingJob job = Spool(kVb, "2", 44 + 2 * 8000, "Line");
+    FilingJournal planted;
+    planted.lineName = "Line";
+    planted.vbFamily = true;
+    planted.units = {FilingUnit{name, 15, static_cast<uint64_t>(st.st_ino), 0, -1}};
+    const std::string journal = managerDir + "/TempData/" + JournalName(job.spoolName);
+    test::WriteWholeFile(journal, JournalText(planted));
+    ASSERT_EQ(processor.Process(job), ProcessResult::kDone);
+    EXPECT_EQ(test::ReadWholeFile(outside), "not a recording");
+    EXPECT_EQ(test::ReadWholeFile(DayFolder() + "/Line101530.wav").size(), 44u + 2 * 8000 + 200);
+    EXPECT_FALSE(test::FileExists(journal));
+    EXPECT_FALSE(test::FileExists(SpoolPath(job)));
+    EXPECT_EQ(Rows().size(), 1u);
+    ::unlink((DayFolder() + "/Line101530.wav").c_str());
+    Database db = Database::Open(root / "db/Records.mdb");
+    db.Exec("DELETE FROM calls");
+  }
+}
+
 // No room in the store for a converted file: the recording waits in the spool as it was, and is
 // not stored unconverted instead.
 TEST_F(ProcessorTest, NoRoomForAConversionMeansWaitAndTryAgain) {

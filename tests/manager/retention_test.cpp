@@ -223,6 +223,16 @@ TEST_F(RetentionTest, AStoreWithinItsShareLosesNothing) {
   EXPECT_EQ(test::ListFolder(store()), (std::vector<std::string>{"20240301", "20240302"}));
 }
 
+// A share of the settings file far above 100 % on a disk of terabytes is no limit at all,
+// however far past 64 bits the byte count it stands for lies.
+TEST_F(RetentionTest, AShareBeyondEveryByteCountLosesNothing) {
+  Store("20240301", "Ln1103000.wav", Recording('I', 30000));
+  disk_ = FakeDiskSpace(4'000'000'000'000);
+  EXPECT_EQ(Pass(0, 2'147'483'647).filesDeleted, 0);
+  EXPECT_EQ(Pass(0, 500).filesDeleted, 0);
+  EXPECT_EQ(test::ListFolder(day("20240301")), (std::vector<std::string>{"Ln1103000.wav"}));
+}
+
 TEST_F(RetentionTest, AStoreThatIsNoAbsoluteFolderIsLeftAlone) {
   Store("20240101", "Ln1103000.wav", Recording('I'));
   EXPECT_EQ(Pass(30, 10, "rec").filesDeleted, 0);

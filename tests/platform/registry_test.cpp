@@ -1,5 +1,6 @@
 #include "platform/registry.h"
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,6 +29,13 @@ TEST_F(RegistryTest, MissingFileKeyOrValueReadsAsNothing) {
   EXPECT_EQ(registry_.ReadText(Registry::kServiceKey, "trey"), std::nullopt);
   EXPECT_EQ(registry_.ReadText(Registry::kTopKey, "trey"), std::nullopt);
   EXPECT_EQ(registry_.ReadText(Registry::kTopKey, "path"), "/opt/Sonaro4");
+}
+
+// A pipe under the file's name holds no values and is not waited on.
+TEST_F(RegistryTest, APipeReadsAsNothing) {
+  ASSERT_EQ(::mkfifo(file_.c_str(), 0644), 0);
+  EXPECT_EQ(registry_.ReadText(Registry::kTopKey, "path"), std::nullopt);
+  EXPECT_EQ(registry_.ReadNumberOrZero(Registry::kServiceKey, "trey"), 0u);
 }
 
 TEST_F(RegistryTest, NumbersAreDecimal32BitValues) {

@@ -70,6 +70,12 @@ TEST_F(DirectServiceControlTest, AStalePidFileIsNotTheService) {
     test::WriteWholeFile(pidFile_, junk);
     EXPECT_FALSE(control_->IsRunning()) << junk;
   }
+  // A pipe under its name is no pid file and is not waited on; a stop removes it.
+  ::unlink(pidFile_.c_str());
+  ASSERT_EQ(::mkfifo(pidFile_.c_str(), 0644), 0);
+  EXPECT_FALSE(control_->IsRunning());
+  EXPECT_TRUE(control_->Stop());
+  EXPECT_FALSE(test::FileExists(pidFile_));
 }
 
 TEST_F(DirectServiceControlTest, StartFailsWithoutTheProgram) {

@@ -32,6 +32,7 @@ TEST(ServerStartTest, RestartMarkerRestoresTheConsoleListFromOndata) {
     std::optional<std::string> ondata;
     std::vector<ConsoleEntry> restored;
     bool logged;
+    bool pipe = false;  // a pipe stands under the list's name
   };
   const std::string two = EncodeConsoleList(kTwo);
   const Case cases[] = {
@@ -39,17 +40,21 @@ TEST(ServerStartTest, RestartMarkerRestoresTheConsoleListFromOndata) {
       {"cut in the second entry", true, two.substr(0, two.size() - 2), {}, true},
       {"no file", true, std::nullopt, {}, false},
       {"stale file without the marker", false, two, {}, false},
+      {"a pipe, not waited on", true, std::nullopt, {}, false, true},
   };
   for (const Case& c : cases) {
     test::ServerRig rig;
     if (c.marker) WriteWholeFile(rig.marker(), "");
     if (c.ondata) WriteWholeFile(rig.ondata(), *c.ondata);
+    if (c.pipe) {
+      ASSERT_EQ(::mkfifo(rig.ondata().c_str(), 0644), 0);
+    }
     ASSERT_EQ(rig.Start(), ServerApp::StartResult::kStarted) << c.what;
     EXPECT_EQ(Listed(rig.state()), c.restored) << c.what;
     EXPECT_FALSE(FileExists(rig.marker())) << c.what;
-    // The file follows the list from the start.
+    // The file follows the list from the start; a pipe stays until the list is next written.
     if (c.restored.empty())
-      EXPECT_FALSE(FileExists(rig.ondata())) << c.what;
+      EXPECT_EQ(FileExists(rig.ondata()), c.pipe) << c.what;
     else
       EXPECT_EQ(ReadWholeFile(rig.ondata()), EncodeConsoleList(c.restored)) << c.what;
     const bool logged =

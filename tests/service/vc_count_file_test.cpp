@@ -1,6 +1,7 @@
 #include "service/vc_count_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -98,6 +99,19 @@ TEST(VcCountFile, UnusableFileGivesTheDefaultsAndSaysSo) {
       EXPECT_EQ(test::ReadWholeFile(dir / "count.txt"), c.content) << "left as it is";
     }
   }
+}
+
+// A pipe under the name is no file to wait on: the defaults apply at once, and it stays.
+TEST(VcCountFile, APipeGivesTheDefaultsWithoutWaiting) {
+  test::TempDir dir;
+  ASSERT_EQ(::mkfifo((dir / "count.txt").c_str(), 0644), 0);
+  const VcStepsLoad load = LoadVcSteps(dir.path());
+  EXPECT_FALSE(load.usable);
+  EXPECT_EQ(load.steps.silenceStep, 4);
+  EXPECT_EQ(load.steps.voiceStep, 2000);
+  struct stat st {};
+  ASSERT_EQ(::lstat((dir / "count.txt").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 }  // namespace

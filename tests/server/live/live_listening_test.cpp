@@ -119,6 +119,19 @@ struct LiveRig {
 const std::string kVb = "ZOVRAK_VB100001";
 const std::string kVa = "ZOVRAK_VA100001";
 
+// Only a recording is heard: a link under a recording's name is not followed (what it leads to
+// never reaches a console), and a pipe is not waited on.
+TEST(RecordingTailTest, ALinkOrAPipeIsNoRecording) {
+  test::TempDir dir;
+  GrowTo(dir / "elsewhere", 9000);
+  ASSERT_EQ(::symlink((dir / "elsewhere").c_str(), (dir / "link").c_str()), 0);
+  ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0644), 0);
+  RecordingTail tail(8000, 44);
+  EXPECT_EQ(tail.Next(dir / "link"), std::nullopt);
+  EXPECT_EQ(tail.Next(dir / "pipe"), std::nullopt);
+  EXPECT_EQ(tail.Next(dir / "elsewhere"), Block(1000, 8000, 8000));
+}
+
 TEST(LiveListeningTest, ListenStreamsTheTargetsTailRetargetsAndStopAnswersAndEnds) {
   LiveRig live;
   ConsoleListener console("127.0.0.2", live.rig.consolePort);

@@ -13,6 +13,7 @@
 #include "common/system/named_locks.h"
 #include "common/system/named_timed_lock.h"
 #include "common/text/text_codec.h"
+#include "common/text/trimmed.h"
 #include "fake_console.h"
 #include "platform/fake_folder_watcher.h"
 #include "server/calls/call_visibility.h"
@@ -292,6 +293,31 @@ TEST(ThreadScanTest, NoticesPresentAtStartAreTakenUp) {
   ASSERT_TRUE(test::WaitUntil([&] { return admin.FieldsOf('a').size() == 1; }));
   EXPECT_FALSE(test::FileExists(n.spool() + "/play5"));
   EXPECT_TRUE(test::FileExists(n.spool() + "/play55x"));
+}
+
+// Under a notice's name only a file is read: a link is not followed (what it leads to is never
+// pushed) and a pipe does not hold up the notices after it; both are removed.
+TEST(ThreadScanTest, ALinkOrAPipeUnderANoticesNameIsRemovedUnread) {
+  NoticeRig n;
+  const std::string elsewhere = n.rig.managerDir() + "/elsewhere";
+  test::WriteWholeFile(elsewhere, Notice(5, "", ""));
+  ASSERT_EQ(::symlink(elsewhere.c_str(), (n.spool() + "/play5").c_str()), 0);
+  ASSERT_EQ(::mkfifo((n.spool() + "/play6").c_str(), 0644), 0);
+  test::WriteWholeFile(n.spool() + "/play7", Notice(7, "", ""));
+  ConsoleListener admin("127.0.0.2", n.rig.consolePort);
+  n.rig.Make();
+  n.rig.state().consoles.list.Register("127.0.0.2", "admin");
+  ASSERT_EQ(n.rig.Start(), ServerApp::StartResult::kStarted);
+  ASSERT_TRUE(test::WaitUntil([&] {
+    return !test::FileExists(n.spool() + "/play5") && !test::FileExists(n.spool() + "/play6") &&
+           !test::FileExists(n.spool() + "/play7") && !admin.FieldsOf('a').empty();
+  }));
+  const std::vector<std::string> got = admin.FieldsOf('a');
+  ASSERT_EQ(got.size(), 1u);
+  const Decoded<NewCallRecordPush> push = Decode<NewCallRecordPush>(got[0]);
+  ASSERT_TRUE(push.ok());
+  EXPECT_EQ(TrimmedView(push->number, " "), "84957");
+  EXPECT_EQ(test::ReadWholeFile(elsewhere), Notice(5, "", ""));
 }
 
 TEST(ThreadScanTest, BusyNoticeLockDelaysTheNoticeButNeverLosesIt) {
