@@ -4,6 +4,7 @@
 #include <map>
 
 #include "common/protocol/message_codec.h"
+#include "common/text/outside_text.h"
 #include "common/text/seconds_to_time_text.h"
 #include "server/calls/call_list_walk.h"
 #include "server/calls/requester.h"
@@ -94,8 +95,10 @@ RequestAction ReadStatistics(RequestContext& request, const CallParts& parts) {
     const std::optional<Requester> requester = CopyRequester(parts.data, parts.consoles, r.peer);
     if (!requester) return;
     if (!period) {
-      parts.common.log.Write("Статистика для " + r.peer + ": неверный период " + m.dateFrom +
-                             " - " + m.dateTo);
+      // The dates are the sender's text: kept to one line of the log.
+      parts.common.log.Write("Статистика для " + r.peer + ": неверный период " +
+                             BlankControlCharacters(m.dateFrom) + " - " +
+                             BlankControlCharacters(m.dateTo));
     } else {
       try {
         Database db = Database::OpenReadOnly(CallsDatabasePath(requester->settings));

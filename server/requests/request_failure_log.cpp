@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "common/text/outside_text.h"
+
 namespace sn::server {
 namespace {
 
@@ -15,8 +17,10 @@ std::string LetterText(char letter) {
   return code;
 }
 
-// At most kReasonLimit bytes, never cutting a UTF-8 character.
-std::string Shortened(const std::string& reason) {
+// At most kReasonLimit bytes, never cutting a UTF-8 character, and on one line: a reason may
+// quote a sender's field, whose line break would otherwise forge a line of the log.
+std::string Shortened(const std::string& text) {
+  const std::string reason = BlankControlCharacters(text);
   if (reason.size() <= kReasonLimit) return reason;
   size_t end = kReasonLimit;
   while (end > 0 && (static_cast<unsigned char>(reason[end]) & 0xC0) == 0x80) --end;

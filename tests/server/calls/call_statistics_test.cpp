@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "common/protocol/call_requests.h"
 #include "common/protocol/message_codec.h"
 #include "stored_call_fixture.h"
@@ -70,6 +72,20 @@ TEST_F(CallStatisticsTest, AnInvertedOrMalformedPeriodOrAFailingDatabaseAnswersZ
   const std::string log = ReadWholeFile(rig.managerDir() + "/SNService.log");
   EXPECT_NE(log.find("неверный период"), std::string::npos);
   EXPECT_NE(log.find("не получена"), std::string::npos);
+}
+
+TEST_F(CallStatisticsTest, APeriodWithALineBreakIsLoggedOnOneLine) {
+  const std::string log = rig.managerDir() + "/SNService.log";
+  const auto lines = [&] {
+    const std::string text = FileExists(log) ? ReadWholeFile(log) : std::string();
+    return std::count(text.begin(), text.end(), '\n');
+  };
+  const auto before = lines();
+  EXPECT_EQ(Ask("127.0.0.2", "1\n01.01.2027 00:00:00 x", "16.01.2026", true),
+            Encode(StatisticsReply{}));
+  EXPECT_EQ(lines(), before + 1);
+  EXPECT_NE(ReadWholeFile(log).find("неверный период 1 01.01.2027 00:00:00 x - 16.01.2026"),
+            std::string::npos);
 }
 
 }  // namespace

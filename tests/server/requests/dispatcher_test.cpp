@@ -174,6 +174,21 @@ TEST_F(DispatcherTest, EachRefusedOrFailedRequestLeavesOneLineWithLetterSenderAn
   }
 }
 
+TEST_F(DispatcherTest, ALineBreakInASendersFieldCannotForgeALogLine) {
+  // A reason quotes what the sender wrote, as the real handlers do with names and serials.
+  dispatcher_.Add('e', [](RequestContext& r) -> RequestAction {
+    throw RequestFailure("нет пользователя \"" + ReceiveField(r.connection, 60) + "\"");
+  });
+  const std::string log = rig_.managerDir() + "/SNService.log";
+  const size_t before = LogLines(log).size();
+  Request("127.0.0.6", Command('e') + Field("x\r\n01.01.2027 00:00:00 SNHttp остановлен\x7f", 60));
+  const std::vector<std::string> lines = LogLines(log);
+  ASSERT_EQ(lines.size(), before + 1);
+  EXPECT_NE(lines.back().find("нет пользователя \"x  01.01.2027 00:00:00 SNHttp остановлен \""),
+            std::string::npos)
+      << lines.back();
+}
+
 TEST(RequestFailureLogTest, AFloodFromOneSenderIsCutPerEpisodeAndCountedAfterwards) {
   test::TempDir dir;
   const std::string path = dir.path() + "/x.log";
