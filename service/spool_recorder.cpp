@@ -128,6 +128,7 @@ void SpoolRecorder::StartRecording(int line) {
   ch.filePath = path;
   ch.startText = startText;
   ch.recording = true;  // also without a file: later flushes and the stop report it
+  ch.hasFile = fd >= 0;
   ch.dataBytes = 0;
   ch.unflushed = 0;
   int error = errno;
@@ -158,8 +159,9 @@ void SpoolRecorder::StopRecording(int line) {
   RecordingChannel& ch = channels_.at(static_cast<size_t>(line - 1));
   if (!ch.recording) return;
   WriteRecording(ch, "Ошибка конца записи файла ");
-  handOver_->Submit(SpoolFolder(), BaseName(ch.filePath));
+  if (ch.hasFile) handOver_->Submit(SpoolFolder(), BaseName(ch.filePath));
   ch.recording = false;
+  ch.hasFile = false;
   ch.unflushed = 0;
   ch.dataBytes = 0;
 }
@@ -170,6 +172,11 @@ void SpoolRecorder::StopAll() {
 
 bool SpoolRecorder::WriteRecording(RecordingChannel& ch, const char* openFailure) {
   const Family family = context_.family;
+  // When every name was taken, the last one tried is another recording's: never write to it.
+  if (!ch.hasFile) {
+    Fault(ch, ENOENT, openFailure, true);
+    return false;
+  }
   const int fd = ::open(ch.filePath.c_str(), O_RDWR | O_CLOEXEC);
   if (fd < 0) {
     Fault(ch, errno, openFailure, true);
@@ -252,7 +259,7 @@ void SpoolRecorder::ReleaseDeviceFiles(int slotIndex) {
   for (int line = 1; line <= static_cast<int>(channels_.size()); ++line) {
     RecordingChannel& ch = channels_.at(static_cast<size_t>(line - 1));
     if (!ch.recording) continue;
-    handedOver.insert(BaseName(ch.filePath));
+    if (ch.hasFile) handedOver.insert(BaseName(ch.filePath));
     StopRecording(line);
   }
 

@@ -18,6 +18,9 @@ class HandOver;  // renames finished recordings "3..." -> "0..." on worker threa
 struct RecordingChannel {
   bool recording = false;
   std::string filePath;
+  // The file at filePath was created by this recording. Without it filePath only names the
+  // recording in messages: the name may belong to another recording's file.
+  bool hasFile = false;
   std::string startText;  // "dd.mm.yyyy hh mm ss" as it stands in the name
   std::vector<uint8_t> ring;
   size_t writePos = 0;
