@@ -105,13 +105,24 @@ void SpoolRecorder::StartRecording(int line) {
   std::string startText;
   std::string path;
   int fd = -1;
+  // Another start of the line in the same second goes on after the names found taken before,
+  // so a line switched on and off many times a second never probes them again (a full hour
+  // of taken names would cost every start thousands of probes).
+  const std::string nowText = StartText(now);
+  const int firstStep = ch.nameSearchSecond == nowText ? ch.nameSearchNext : 0;
   // The previous recording of this line may still carry the same name, as "3" waiting for its
   // hand-over or as "0" waiting for the manager: take the next second that is free in both.
-  for (int step = 0; step < kMaxNameSteps; ++step) {
-    startText = StartText(AddSeconds(now, step));
+  int step = firstStep;
+  auto nameAt = [&](int at) {
+    startText = StartText(AddSeconds(now, at));
     const std::string name =
         RecordingFileName(kStateRecording, startText, context_.serial, family, line);
     path = folder + "/" + name;
+    return name;
+  };
+  if (firstStep >= kMaxNameSteps) nameAt(kMaxNameSteps - 1);  // named in the message only
+  for (; step < kMaxNameSteps; ++step) {
+    const std::string name = nameAt(step);
     const std::string finished = folder + "/" + WithState(name, kStateFinished);
     if (Exists(finished)) continue;
     fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -124,6 +135,9 @@ void SpoolRecorder::StartRecording(int line) {
     ::unlink(path.c_str());
     fd = -1;
   }
+  const bool namesUsedUp = step >= kMaxNameSteps;
+  ch.nameSearchSecond = nowText;
+  ch.nameSearchNext = fd >= 0 ? step + 1 : step;  // a failed create tries its name again
 
   ch.filePath = path;
   ch.startText = startText;
@@ -131,7 +145,7 @@ void SpoolRecorder::StartRecording(int line) {
   ch.hasFile = fd >= 0;
   ch.dataBytes = 0;
   ch.unflushed = 0;
-  int error = errno;
+  int error = namesUsedUp ? EEXIST : errno;
   if (fd < 0) {
     Fault(ch, error, "Ошибка начала записи файла ", true);
     return;

@@ -204,6 +204,9 @@ TEST(SpoolRecorder, WhenEveryNameIsTakenNoOtherRecordingIsTouched) {
   rec->FlushRecordings(1, 30);
   rec->StorePair(1, 3, 4);
   rec->StopRecording(1);
+  rec->StartRecording(1);  // the next call in the same second finds no name either
+  rec->StorePair(1, 5, 6);
+  rec->StopRecording(1);
   rec->ReleaseDeviceFiles(0);
   rec->WaitForHandOvers();
 
@@ -215,6 +218,28 @@ TEST(SpoolRecorder, WhenEveryNameIsTakenNoOtherRecordingIsTouched) {
   EXPECT_EQ(growing[0][0], kStateFinished);
   EXPECT_EQ(ReadWholeFile(fx.spool() + "/" + growing[0]), "another recording");
   EXPECT_NE(fx.log().find("Ошибка начала записи файла "), std::string::npos);
+}
+
+TEST(SpoolRecorder, LaterCallsOfALineInOneSecondNeverTakeAnEarlierName) {
+  SpoolFixture fx;
+  const std::string serial = "ZOVRAK_VA100001";
+  auto rec = fx.Recorder(Family::kVA, serial);
+  auto call = [&] {
+    rec->StartRecording(1);
+    const std::string startText = rec->channel(1).startText;
+    rec->StopRecording(1);
+    rec->WaitForHandOvers();
+    return startText;
+  };
+  EXPECT_EQ(call(), "07.03.2026 09 05 02");
+  EXPECT_EQ(call(), "07.03.2026 09 05 03");
+  // The manager takes the first call; the next one still comes after the call before it.
+  ASSERT_EQ(::unlink((fx.spool() + "/" + Name('0', "09 05 02", serial, "1")).c_str()), 0);
+  EXPECT_EQ(call(), "07.03.2026 09 05 04");
+  // A new second searches from its own name on.
+  fx.clock.Advance(std::chrono::seconds(1));
+  ASSERT_EQ(::unlink((fx.spool() + "/" + Name('0', "09 05 04", serial, "1")).c_str()), 0);
+  EXPECT_EQ(call(), "07.03.2026 09 05 04");
 }
 
 TEST(SpoolRecorder, FileThatCannotBeCreatedIsReportedAndItsHandOverEnds) {
