@@ -105,13 +105,24 @@ void SpoolRecorder::StartRecording(int line) {
   std::string startText;
   std::string path;
   int fd = -1;
+  // Another start of the line in the same second goes on after the names found taken before,
+  // so a line switched on and off many times a second never probes them again (a full hour
+  // of taken names would cost every start thousands of probes).
+  const std::string nowText = StartText(now);
+  const int firstStep = ch.nameSearchSecond == nowText ? ch.nameSearchNext : 0;
   // The previous recording of this line may still carry the same name, as "3" waiting for its
   // hand-over or as "0" waiting for the manager: take the next second that is free in both.
-  for (int step = 0; step < kMaxNameSteps; ++step) {
-    startText = StartText(AddSeconds(now, step));
+  int step = firstStep;
+  auto nameAt = [&](int at) {
+    startText = StartText(AddSeconds(now, at));
     const std::string name =
         RecordingFileName(kStateRecording, startText, context_.serial, family, line);
     path = folder + "/" + name;
+    return name;
+  };
+  if (firstStep >= kMaxNameSteps) nameAt(kMaxNameSteps - 1);  // named in the message only
+  for (; step < kMaxNameSteps; ++step) {
+    const std::string name = nameAt(step);
     const std::string finished = folder + "/" + WithState(name, kStateFinished);
     if (Exists(finished)) continue;
     fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -124,13 +135,17 @@ void SpoolRecorder::StartRecording(int line) {
     ::unlink(path.c_str());
     fd = -1;
   }
+  const bool namesUsedUp = step >= kMaxNameSteps;
+  ch.nameSearchSecond = nowText;
+  ch.nameSearchNext = fd >= 0 ? step + 1 : step;  // a failed create tries its name again
 
   ch.filePath = path;
   ch.startText = startText;
   ch.recording = true;  // also without a file: later flushes and the stop report it
+  ch.hasFile = fd >= 0;
   ch.dataBytes = 0;
   ch.unflushed = 0;
-  int error = errno;
+  int error = namesUsedUp ? EEXIST : errno;
   if (fd < 0) {
     Fault(ch, error, "Ошибка начала записи файла ", true);
     return;
@@ -158,8 +173,9 @@ void SpoolRecorder::StopRecording(int line) {
   RecordingChannel& ch = channels_.at(static_cast<size_t>(line - 1));
   if (!ch.recording) return;
   WriteRecording(ch, "Ошибка конца записи файла ");
-  handOver_->Submit(SpoolFolder(), BaseName(ch.filePath));
+  if (ch.hasFile) handOver_->Submit(SpoolFolder(), BaseName(ch.filePath));
   ch.recording = false;
+  ch.hasFile = false;
   ch.unflushed = 0;
   ch.dataBytes = 0;
 }
@@ -170,6 +186,11 @@ void SpoolRecorder::StopAll() {
 
 bool SpoolRecorder::WriteRecording(RecordingChannel& ch, const char* openFailure) {
   const Family family = context_.family;
+  // When every name was taken, the last one tried is another recording's: never write to it.
+  if (!ch.hasFile) {
+    Fault(ch, ENOENT, openFailure, true);
+    return false;
+  }
   const int fd = ::open(ch.filePath.c_str(), O_RDWR | O_CLOEXEC);
   if (fd < 0) {
     Fault(ch, errno, openFailure, true);
@@ -252,7 +273,7 @@ void SpoolRecorder::ReleaseDeviceFiles(int slotIndex) {
   for (int line = 1; line <= static_cast<int>(channels_.size()); ++line) {
     RecordingChannel& ch = channels_.at(static_cast<size_t>(line - 1));
     if (!ch.recording) continue;
-    handedOver.insert(BaseName(ch.filePath));
+    if (ch.hasFile) handedOver.insert(BaseName(ch.filePath));
     StopRecording(line);
   }
 

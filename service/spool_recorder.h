@@ -18,6 +18,13 @@ class HandOver;  // renames finished recordings "3..." -> "0..." on worker threa
 struct RecordingChannel {
   bool recording = false;
   std::string filePath;
+  // The file at filePath was created by this recording. Without it filePath only names the
+  // recording in messages: the name may belong to another recording's file.
+  bool hasFile = false;
+  // Where the last search for a free name stopped: its second ("dd.mm.yyyy hh mm ss") and the
+  // first step not yet found taken.
+  std::string nameSearchSecond;
+  int nameSearchNext = 0;
   std::string startText;  // "dd.mm.yyyy hh mm ss" as it stands in the name
   std::vector<uint8_t> ring;
   size_t writePos = 0;

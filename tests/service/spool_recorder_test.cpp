@@ -181,6 +181,67 @@ TEST(SpoolRecorder, NamesWaitingForTheManagerAreNeverTaken) {
             ExpectedHeader(Family::kVA, 0));
 }
 
+TEST(SpoolRecorder, WhenEveryNameIsTakenNoOtherRecordingIsTouched) {
+  // A line switched on and off faster than the manager takes its calls: the hour of names
+  // from 09 05 02 on is used up, the last one by a file still growing under "3".
+  SpoolFixture fx;
+  const std::string serial = "ZOVRAK_VA100001";
+  const LocalDateTime start{2026, 3, 7, 9, 5, 2};
+  for (int step = 0; step < 3599; ++step)
+    WriteWholeFile(fx.spool() + "/" +
+                       RecordingFileName(kStateFinished, StartText(AddSeconds(start, step)), serial,
+                                         Family::kVA, 1),
+                   "taken");
+  const std::string last = fx.spool() + "/" +
+                           RecordingFileName(kStateRecording, StartText(AddSeconds(start, 3599)),
+                                             serial, Family::kVA, 1);
+  WriteWholeFile(last, "another recording");
+
+  auto rec = fx.Recorder(Family::kVA, serial);
+  rec->StartRecording(1);
+  EXPECT_TRUE(rec->IsRecording(1));
+  rec->StorePair(1, 1, 2);
+  rec->FlushRecordings(1, 30);
+  rec->StorePair(1, 3, 4);
+  rec->StopRecording(1);
+  rec->StartRecording(1);  // the next call in the same second finds no name either
+  rec->StorePair(1, 5, 6);
+  rec->StopRecording(1);
+  rec->ReleaseDeviceFiles(0);
+  rec->WaitForHandOvers();
+
+  // The growing file is handed over as it stood, with nothing of the new call in it.
+  std::vector<std::string> growing;
+  for (const std::string& name : ListFolder(fx.spool()))
+    if (ReadWholeFile(fx.spool() + "/" + name) != "taken") growing.push_back(name);
+  ASSERT_EQ(growing.size(), 1u);
+  EXPECT_EQ(growing[0][0], kStateFinished);
+  EXPECT_EQ(ReadWholeFile(fx.spool() + "/" + growing[0]), "another recording");
+  EXPECT_NE(fx.log().find("Ошибка начала записи файла "), std::string::npos);
+}
+
+TEST(SpoolRecorder, LaterCallsOfALineInOneSecondNeverTakeAnEarlierName) {
+  SpoolFixture fx;
+  const std::string serial = "ZOVRAK_VA100001";
+  auto rec = fx.Recorder(Family::kVA, serial);
+  auto call = [&] {
+    rec->StartRecording(1);
+    const std::string startText = rec->channel(1).startText;
+    rec->StopRecording(1);
+    rec->WaitForHandOvers();
+    return startText;
+  };
+  EXPECT_EQ(call(), "07.03.2026 09 05 02");
+  EXPECT_EQ(call(), "07.03.2026 09 05 03");
+  // The manager takes the first call; the next one still comes after the call before it.
+  ASSERT_EQ(::unlink((fx.spool() + "/" + Name('0', "09 05 02", serial, "1")).c_str()), 0);
+  EXPECT_EQ(call(), "07.03.2026 09 05 04");
+  // A new second searches from its own name on.
+  fx.clock.Advance(std::chrono::seconds(1));
+  ASSERT_EQ(::unlink((fx.spool() + "/" + Name('0', "09 05 04", serial, "1")).c_str()), 0);
+  EXPECT_EQ(call(), "07.03.2026 09 05 04");
+}
+
 TEST(SpoolRecorder, FileThatCannotBeCreatedIsReportedAndItsHandOverEnds) {
   SpoolFixture fx;
   ASSERT_EQ(::rmdir(fx.spool().c_str()), 0);  // no spool folder at all
