@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/file_replace.h"
+#include "platform/folder_entries.h"
 #include "platform/registry.h"
 #include "platform/service_control.h"
 
@@ -95,16 +96,10 @@ class DirectServiceControl : public ServiceControl {
   // The recorded pid when it still runs the service's program; a stale file (the service
   // gone, its pid reused by another program) gives 0.
   pid_t RunningPid() {
-    // Opened without waiting, should a pipe stand under the file's name: only a file is read.
-    const int fd = open(pidFile_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return 0;
-    struct stat st {};
-    char text[32] = {};
-    const bool got =
-        fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::read(fd, text, sizeof text - 1) > 0;
-    close(fd);
-    if (!got) return 0;
-    const long pid = std::strtol(text, nullptr, 10);
+    // Only a file is read: a pipe under its name is not waited on.
+    const std::optional<std::string> text = ReadRegularFile(pidFile_);
+    if (!text) return 0;
+    const long pid = std::strtol(text->c_str(), nullptr, 10);
     if (pid <= 0 || pid > INT_MAX) return 0;
     if (!processes_.IsRunning(static_cast<pid_t>(pid))) return 0;
     if (ExecutableOf(static_cast<pid_t>(pid)) != Canonical(program_)) return 0;

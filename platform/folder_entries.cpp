@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 namespace sn {
 
 UniqueFd::~UniqueFd() {
@@ -33,12 +35,30 @@ UniqueFd OpenFileReadOnlyAt(int folderFd, const std::string& name) {
   return UniqueFd(::openat(folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
 }
 
+bool IsRegularFile(int fd) {
+  struct stat st {};
+  return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
 UniqueFd OpenRegularFileAt(int folderFd, const std::string& name, bool forWriting) {
   const int access = forWriting ? O_RDWR : O_RDONLY;
   UniqueFd fd(::openat(folderFd, name.c_str(), access | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
-  struct stat st {};
-  if (!fd.ok() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return UniqueFd();
+  if (!fd.ok() || !IsRegularFile(fd.get())) return UniqueFd();
   return fd;
+}
+
+std::optional<std::string> ReadRegularFile(const std::string& path) {
+  const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (!fd.ok() || !IsRegularFile(fd.get())) return std::nullopt;
+  std::string text;
+  char chunk[4096];
+  for (;;) {
+    const ssize_t n = ::read(fd.get(), chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::nullopt;
+    if (n == 0) return text;
+    text.append(chunk, static_cast<size_t>(n));
+  }
 }
 
 bool RemoveRegularFileAt(int folderFd, const std::string& name) {

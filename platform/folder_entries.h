@@ -37,6 +37,14 @@ UniqueFd OpenFileReadOnlyAt(int folderFd, const std::string& name);
 // for anything that is not a regular file.
 UniqueFd OpenRegularFileAt(int folderFd, const std::string& name, bool forWriting);
 
+// Whether an open descriptor is a regular file (not a pipe, a device, a socket or a folder).
+bool IsRegularFile(int fd);
+
+// The whole text of the regular file at `path` (a configured path may lead through links),
+// read without waiting on a pipe that stands under its name; nullopt when there is no regular
+// file there or it cannot be read.
+std::optional<std::string> ReadRegularFile(const std::string& path);
+
 // Removes a regular file of an open folder; a symlink or any other kind of entry is left.
 // False when nothing was removed.
 bool RemoveRegularFileAt(int folderFd, const std::string& name);

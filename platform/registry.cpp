@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/file_replace.h"
+#include "platform/folder_entries.h"
 
 namespace sn {
 namespace {
@@ -76,18 +77,6 @@ std::string ReadFd(int fd) {
   return text;
 }
 
-// The file's text; nullopt when there is none or it is no regular file (a pipe under its name
-// is not waited on).
-std::optional<std::string> ReadWhole(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  struct stat st {};
-  std::optional<std::string> text;
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) text = ReadFd(fd);
-  close(fd);
-  return text;
-}
-
 // The locked, current file: a writer that replaced the file while this one waited for the
 // lock leaves the waiter holding the old one, so it opens the new one and locks again.
 int LockCurrentFile(const std::string& path, std::string* error) {
@@ -121,7 +110,7 @@ std::string Registry::DefaultFile() {
 
 std::optional<std::string> Registry::ReadText(const std::string& key,
                                               const std::string& name) const {
-  const auto text = ReadWhole(file_);
+  const auto text = ReadRegularFile(file_);
   if (!text) return std::nullopt;
   std::string section;
   for (const auto& line : SplitLines(*text)) {

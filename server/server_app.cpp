@@ -1,15 +1,13 @@
 #include "server/server_app.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <cerrno>
 
 #include "common/protocol/server_probe.h"
 #include "common/system/install_path.h"
 #include "platform/autorun.h"
 #include "platform/database.h"
+#include "platform/folder_entries.h"
 #include "platform/registry.h"
 #include "server/requests/login.h"
 
@@ -22,27 +20,6 @@ constexpr const char* kLockFile = "/.locks/SNHttp";
 bool Exists(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0;
-}
-
-// nullopt when there is no regular file at `path` (a pipe under its name is not waited on).
-std::optional<std::string> ReadWhole(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  struct stat st {};
-  std::optional<std::string> bytes;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-    bytes.emplace();
-    char chunk[4096];
-    for (;;) {
-      const ssize_t n = ::read(fd, chunk, sizeof chunk);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) bytes.reset();
-      if (n <= 0) break;
-      bytes->append(chunk, static_cast<size_t>(n));
-    }
-  }
-  ::close(fd);
-  return bytes;
 }
 
 std::string Parent(const std::string& path) {
@@ -134,7 +111,7 @@ void ServerApp::RestoreConsoles() {
     ::unlink(ondata.c_str());
     return;
   }
-  if (const std::optional<std::string> bytes = ReadWhole(ondata)) {
+  if (const std::optional<std::string> bytes = ReadRegularFile(ondata)) {
     std::optional<std::vector<ConsoleEntry>> entries = DecodeConsoleList(*bytes);
     if (!entries)
       state_->log.Write("Файл " + ondata + " повреждён: список консолей не восстановлен");

@@ -18,11 +18,6 @@ std::string Fit(std::string text, size_t width) {
   return text;
 }
 
-bool IsRegularFile(int fd) {
-  struct stat st {};
-  return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-}
-
 constexpr int64_t kMaxNoticeSeconds = 99 * 3600 + 59 * 60 + 59;
 
 }  // namespace
@@ -59,22 +54,25 @@ PlayNoticeWriter::Result PlayNoticeWriter::Write(const std::string& notice, int*
   // replaced, never followed, and so is a pipe or a device (opened without waiting for a reader).
   int fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   bool replace = fd < 0 && (errno == ELOOP || errno == ENXIO);  // ENXIO: a pipe nobody reads
-  if (fd >= 0 && !IsRegularFile(fd)) {
+  if (fd < 0 && errno == ENOENT)
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+  // The file as it was before this notice: what kind it is, and how long.
+  struct stat st {};
+  if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
     ::close(fd);
     fd = -1;
     replace = true;
-  } else if (fd < 0 && errno == ENOENT) {
-    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
   }
-  if (replace && ::unlink(path.c_str()) == 0)
+  if (replace && ::unlink(path.c_str()) == 0) {
+    st = {};
     fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  }
   if (fd < 0) return Result::kNotWritten;
   const ssize_t n = ::pwrite(fd, notice.data(), notice.size(), 0);
   // What an old, longer file held past the notice goes; one of the notice's own size is not cut,
   // as that too would be a journalled change of the file.
-  struct stat st {};
-  const bool longer = ::fstat(fd, &st) != 0 || st.st_size > static_cast<off_t>(notice.size());
-  const bool cut = !longer || ::ftruncate(fd, static_cast<off_t>(notice.size())) == 0;
+  const bool cut = st.st_size <= static_cast<off_t>(notice.size()) ||
+                   ::ftruncate(fd, static_cast<off_t>(notice.size())) == 0;
   const bool closed = ::close(fd) == 0;
   return n == static_cast<ssize_t>(notice.size()) && cut && closed ? Result::kWritten
                                                                    : Result::kNotWritten;

@@ -9,6 +9,7 @@
 
 #include "common/text/text_codec.h"
 #include "common/text/trimmed.h"
+#include "platform/folder_entries.h"
 
 namespace sn {
 namespace {
@@ -121,8 +122,7 @@ int DeviceTable::OpenWithRetries(int flags) const {
     // Never O_CREAT or O_TRUNC: the installation supplies the tables at full size. A pipe or
     // a device under the table's name is no table, and is not waited on.
     const int fd = ::open(file.c_str(), flags | O_NONBLOCK | O_CLOEXEC);
-    struct stat st {};
-    if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) return fd;
+    if (fd >= 0 && IsRegularFile(fd)) return fd;
     if (fd >= 0) ::close(fd);
   }
   return -1;

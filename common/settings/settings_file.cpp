@@ -11,6 +11,7 @@
 #include "common/settings/settings_scrambler.h"
 #include "common/system/atomic_file.h"
 #include "common/text/text_codec.h"
+#include "platform/folder_entries.h"
 
 namespace sn {
 namespace {
@@ -217,8 +218,7 @@ SettingsResult ReadSettingsFile(const std::string& path, SettingsData& out, std:
     error = "не открывается " + path + ": " + std::strerror(errno);
     return SettingsResult::kFailed;
   }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (!IsRegularFile(fd)) {
     ::close(fd);
     error = "ошибка чтения " + path + ": не обычный файл";
     return SettingsResult::kFailed;

@@ -1,7 +1,6 @@
 #include "server/watchers/play_notice_reader.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +8,7 @@
 
 #include "common/recording/play_notice.h"
 #include "common/text/text_codec.h"
+#include "platform/folder_entries.h"
 
 namespace sn::server {
 namespace {
@@ -17,11 +17,6 @@ namespace {
 std::string Field(const std::string& notice, size_t position, size_t width) {
   if (notice.size() < position) return {};
   return Cp1251ToUtf8(std::string_view(notice).substr(position - 1, width));
-}
-
-bool IsRegularFile(int fd) {
-  struct stat st {};
-  return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
 }
 
 std::string ReadNotice(int fd) {

@@ -184,6 +184,20 @@ class ProcessorTest : public ::testing::Test {
   std::string DayFolder() const { return root / "rec/VoiceData/20240305"; }
 
   std::vector<CallRow> Rows() { return test::AllCallRows(root / "db/Records.mdb"); }
+  // The 2-second VB recording `job` of line "Line", with a journal beside it that is none the
+  // manager can go on from, is filed whole from the start, once, with its row, and no journal
+  // is left; the store and the table are emptied again for the next case.
+  void ExpectFiledFromTheStart(const RecordingJob& job) {
+    ASSERT_EQ(processor.Process(job), ProcessResult::kDone);
+    EXPECT_EQ(test::ListFolder(DayFolder()), std::vector<std::string>{"Line101530.wav"});
+    EXPECT_EQ(test::ReadWholeFile(DayFolder() + "/Line101530.wav").size(), 44u + 2 * 8000 + 200);
+    EXPECT_FALSE(test::FileExists(managerDir + "/TempData/" + JournalName(job.spoolName)));
+    EXPECT_FALSE(test::FileExists(SpoolPath(job)));
+    EXPECT_EQ(Rows().size(), 1u);
+    ::unlink((DayFolder() + "/Line101530.wav").c_str());
+    Database db = Database::Open(root / "db/Records.mdb");
+    db.Exec("DELETE FROM calls");
+  }
   std::vector<std::string> Notices() {
     std::vector<std::string> out;
     for (const auto& name : test::ListFolder(managerDir + "/TempData"))

@@ -504,15 +504,7 @@ TEST_F(ProcessorTest, AFirstJournalCutShortCountsAsNone) {
     const RecordingJob job = Spool(kVb, "2", 44 + 2 * 8000, "Line");
     const std::string journal = managerDir + "/TempData/" + JournalName(job.spoolName);
     test::WriteWholeFile(journal, torn);
-    ASSERT_EQ(processor.Process(job), ProcessResult::kDone);
-    EXPECT_EQ(test::ListFolder(DayFolder()), std::vector<std::string>{"Line101530.wav"});
-    EXPECT_EQ(test::ReadWholeFile(DayFolder() + "/Line101530.wav").size(), 44u + 2 * 8000 + 200);
-    EXPECT_FALSE(test::FileExists(journal));
-    EXPECT_FALSE(test::FileExists(SpoolPath(job)));
-    EXPECT_EQ(Rows().size(), 1u);
-    ::unlink((DayFolder() + "/Line101530.wav").c_str());
-    Database db = Database::Open(root / "db/Records.mdb");
-    db.Exec("DELETE FROM calls");
+    ExpectFiledFromTheStart(job);
   }
 }
 
@@ -532,15 +524,8 @@ TEST_F(ProcessorTest, AJournalNamingAFileOutsideTheSpoolReadsAsNone) {
     planted.units = {FilingUnit{name, 15, static_cast<uint64_t>(st.st_ino), 0, -1}};
     const std::string journal = managerDir + "/TempData/" + JournalName(job.spoolName);
     test::WriteWholeFile(journal, JournalText(planted));
-    ASSERT_EQ(processor.Process(job), ProcessResult::kDone);
+    ExpectFiledFromTheStart(job);
     EXPECT_EQ(test::ReadWholeFile(outside), "not a recording");
-    EXPECT_EQ(test::ReadWholeFile(DayFolder() + "/Line101530.wav").size(), 44u + 2 * 8000 + 200);
-    EXPECT_FALSE(test::FileExists(journal));
-    EXPECT_FALSE(test::FileExists(SpoolPath(job)));
-    EXPECT_EQ(Rows().size(), 1u);
-    ::unlink((DayFolder() + "/Line101530.wav").c_str());
-    Database db = Database::Open(root / "db/Records.mdb");
-    db.Exec("DELETE FROM calls");
   }
 }
 
